@@ -1,0 +1,16 @@
+// Finding Excel's callbacks at run time. On Windows, Excel4v lives in XLCall32.dll and the version-12
+// callback is the export "MdCallBack12" of the host process's main module. On Linux the test host
+// exports both names from its executable.
+#pragma once
+
+#include "addin/xl_api.h"
+
+namespace platform {
+
+// The classic Excel4v entry point, or nullptr when the host offers none.
+xl::Excel4vProc FindExcel4v();
+
+// The host process's "MdCallBack12" export, or nullptr.
+xl::MdCallBack12Proc FindMdCallBack12();
+
+}  // namespace platform
