@@ -1,0 +1,23 @@
+# Sourced by the scripts that run the Windows build under Wine: a private 32-bit prefix, no prompts, no display.
+# Usage: source tools/wine-env.sh <build dir>
+_veltrana_build="${1:-build/win}"
+export WINEPREFIX="$(cd "$_veltrana_build" && pwd)/wineprefix"
+export WINEARCH=win32
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset DISPLAY
+
+# Creates the prefix once and leaves a wineserver running, so that tests neither pay its start-up each time nor
+# leave a server holding ctest's output pipe.
+veltrana_wine_start() {
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot --init >/dev/null 2>&1 || true
+  fi
+  wineserver -w
+  wineserver -p </dev/null >/dev/null 2>&1 || true
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+veltrana_wine_stop() {
+  wineserver -k >/dev/null 2>&1 || true
+}
