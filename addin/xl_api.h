@@ -15,6 +15,14 @@
 #define XLL_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
+// Gives a symbol an exact link name. Windows decorates stdcall names itself ("SetExcel12EntryPt@4", which
+// the module definition file renames); the Linux build names the symbol directly.
+#if defined(_WIN32)
+#define XLL_LINK_NAME(name)
+#else
+#define XLL_LINK_NAME(name) __asm__(name)
+#endif
+
 namespace xl {
 
 using BYTE = std::uint8_t;
@@ -154,6 +162,9 @@ constexpr DWORD xltypeBigData = xltypeStr | xltypeInt;
 
 constexpr DWORD xlbitXLFree = 0x1000;
 constexpr DWORD xlbitDLLFree = 0x4000;
+
+// The type code without the ownership flags.
+constexpr DWORD BaseType(DWORD xltype) { return xltype & ~(xlbitXLFree | xlbitDLLFree); }
 
 // Error codes.
 constexpr int xlerrNull = 0;

@@ -13,6 +13,7 @@ fi
 export VELTRANA_REGISTRY="${VELTRANA_REGISTRY:-$root/build/demo-registry}"
 
 cmake --preset linux >/dev/null && cmake --build --preset linux -j "$jobs"
+bash tools/build-libpng-mingw.sh build/win-deps
 cmake --preset windows >/dev/null && cmake --build --preset windows -j "$jobs"
 
 formulas=(

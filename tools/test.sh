@@ -28,6 +28,7 @@ cmake --build --preset asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 ctest --preset asan -j "$jobs"
 
 step "Windows XLL under Wine"
+bash tools/build-libpng-mingw.sh build/win-deps
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 # shellcheck source=/dev/null

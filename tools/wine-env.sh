@@ -6,14 +6,18 @@ export WINEARCH=win32
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY
+# Without a display message boxes go to stderr with their caption, and the map window runs headless.
+export VELTRANA_NO_DISPLAY=1
 
 # Creates the prefix once and leaves a wineserver running, so that tests neither pay its start-up each time nor
 # leave a server holding ctest's output pipe.
 veltrana_wine_start() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot --init >/dev/null 2>&1 || true
+    # A fresh prefix has no persistent server yet, so waiting for wineboot's server to go cannot hang.
+    wineserver -w
   fi
-  wineserver -w
+  # Exits 2 when a server for this prefix already runs; either way one runs afterwards.
   wineserver -p </dev/null >/dev/null 2>&1 || true
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }

@@ -1,0 +1,21 @@
+#include "addin/async_return.h"
+
+#include "addin/excel_call.h"
+#include "addin/value_pool.h"
+
+namespace addin {
+
+int CompleteAsync12(xl::XLOPER12* handle, xl::XLOPER12* result) {
+    return XlCall12(xl::xlAsyncReturn, nullptr, {handle, result});
+}
+
+int CompleteAsyncWithError12(xl::XLOPER12* handle, int err) {
+    PooledResult result;
+    result->val.err = err;
+    result->xltype = xl::xltypeErr | xl::xlbitDLLFree;
+    const int rc = CompleteAsync12(handle, result.get());
+    if (rc == xl::xlretSuccess) result.release();
+    return rc;
+}
+
+}  // namespace addin

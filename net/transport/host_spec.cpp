@@ -1,0 +1,104 @@
+#include "net/transport/host_spec.h"
+
+#include <cctype>
+
+namespace net {
+namespace {
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Reads the decimal digits at the front of text; stops at the first other character. Values that do
+// not fit a port wrap to 0, which later means "no port".
+std::uint16_t LeadingPort(std::string_view text) {
+    std::uint32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') break;
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+        if (value > 65535) return 0;
+    }
+    return static_cast<std::uint16_t>(value);
+}
+
+// "name:port" inside a keyword's parentheses: the name runs up to ":" (or the end), cut to the limit.
+HostEntry ParseEntry(std::string_view inner, bool udp) {
+    HostEntry e;
+    std::size_t colon = inner.find(':');
+    std::string_view name = inner.substr(0, colon);
+    e.name.assign(name.substr(0, kHostNameMax));
+    if (colon != std::string_view::npos) e.port = LeadingPort(inner.substr(colon + 1));
+    e.udp = udp;
+    return e;
+}
+
+}  // namespace
+
+std::uint16_t ParseServerPort(std::string_view digits) {
+    if (digits.empty() || digits[0] < '0' || digits[0] > '9') return 80;
+    std::uint16_t port = LeadingPort(digits);
+    return port < 1 ? 80 : port;
+}
+
+HostSpec ParseHostSpec(std::string_view text) {
+    HostSpec spec;
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    text.remove_prefix(i);
+
+    if (text.find('(') == std::string_view::npos) {
+        // Plain address. Trailing blanks are not part of the name.
+        std::size_t end = text.find_last_not_of(" \t\r\n");
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+        if (Lower(text) == "grid") {
+            spec.grid = true;
+            return spec;
+        }
+        if (!text.empty()) spec.entries.push_back(ParseEntry(text, false));
+        return spec;
+    }
+
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == ',')) ++pos;
+        if (pos >= text.size()) break;
+        std::size_t wordEnd = pos;
+        while (wordEnd < text.size() && std::isalpha(static_cast<unsigned char>(text[wordEnd]))) ++wordEnd;
+        std::string word = Lower(text.substr(pos, wordEnd - pos));
+        std::string_view inner;
+        bool hasInner = false;
+        std::size_t next = wordEnd;
+        if (wordEnd < text.size() && text[wordEnd] == '(') {
+            std::size_t close = text.find(')', wordEnd + 1);
+            std::size_t innerEnd = close == std::string_view::npos ? text.size() : close;
+            inner = text.substr(wordEnd + 1, innerEnd - wordEnd - 1);
+            hasInner = true;
+            next = close == std::string_view::npos ? text.size() : close + 1;
+        } else if (word.empty()) {
+            // Not a keyword: skip one character so the scan always moves on.
+            next = pos + 1;
+        }
+        if (word == "host" || word == "ip" || word == "udp") {
+            if (hasInner) spec.entries.push_back(ParseEntry(inner, word == "udp"));
+        } else if (word == "grid") {
+            spec.grid = true;
+        } else if (word == "group") {
+            spec.group = Lower(inner.substr(0, kHostNameMax));
+        } else if (word == "email") {
+            spec.email.assign(inner.substr(0, kHostNameMax));
+        } else if (word == "file") {
+            spec.file.assign(inner.substr(0, kHostNameMax));
+        } else if (word == "disk") {
+            spec.disk.assign(inner.substr(0, kHandlerNameMax));
+        } else if (word == "dmeg") {
+            spec.tableHandler.assign(inner.substr(0, kHandlerNameMax));
+        }
+        // "point" and unknown words: accepted and ignored.
+        pos = next;
+    }
+    return spec;
+}
+
+}  // namespace net

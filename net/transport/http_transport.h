@@ -1,0 +1,47 @@
+// The HTTP road to a server: posting a record, downloading a file, and fetching a record with the
+// server entry's credentials. Failures never raise: the reply is simply empty.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net/transport/kexo_lib_host.h"
+#include "net/transport/servers_def.h"
+
+namespace net {
+
+inline constexpr const char* kRecordAgent = "Brantwell Excel,Sep 17 2018";
+inline constexpr const char* kDownloadAgent = "Brantwell VTSExcel";
+
+// Posts the record to "/KEXO/b/<type>" (type = the record's first four bytes) on host:port. On a
+// status of 200-299 the body (at most maxBytes, read in 4096-byte blocks) is returned in reply;
+// otherwise reply is empty. False when nothing could be sent or the exchange failed.
+bool HttpPostRecord(std::string_view host, std::uint16_t port, const std::vector<std::uint8_t>& record,
+                    std::vector<std::uint8_t>& reply, std::size_t maxBytes = KexoLibHost::kMaxReplyBytes);
+
+// The host and port an HTTP post goes to: the connection's first entry, else the default server's
+// connection. False when there is no host name.
+bool HttpPostTarget(const KexoLibHost* connection, std::string& host, std::uint16_t& port);
+
+// Downloads a path (or a full "http://" URL) from the server into localFile. On success serverText is
+// "host", or "host:port" when the port is not 80.
+bool HttpGetFile(const ServersDef& def, std::string_view pathOrUrl, const std::filesystem::path& localFile,
+                 std::string& serverText);
+
+// Fetches a record with Basic authorisation when the entry has a user name. Returns 1 with the body
+// in reply, 0 when the status or the body was unusable, -1 when the exchange failed (errorText says why;
+// the caller turns it into an ".ERR" record).
+int HttpGetRecordAuthenticated(const ServersDef& def, std::string_view path, std::vector<std::uint8_t>& reply,
+                               std::string& errorText, std::size_t maxBytes = KexoLibHost::kMaxReplyBytes);
+
+// Percent-encodes the bytes that cannot stand in an HTTP request line (space and other control
+// bytes, "#", bytes above 0x7E); everything else, "&", "=" and "%" included, is kept as built.
+std::string EscapeRequestPath(std::string_view path);
+
+// Splits "http://host[:port]/path". False when the text names no server.
+bool SplitHttpUrl(std::string_view url, std::string& host, std::uint16_t& port, std::string& path);
+
+}  // namespace net

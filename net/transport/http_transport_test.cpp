@@ -1,0 +1,165 @@
+#include "net/transport/http_transport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "net/transport/fake_server_test_util.h"
+#include "net/transport/server_catalogue.h"
+
+namespace net {
+namespace {
+
+using testing::FakeServer;
+using testing::Peer;
+
+// Answers one HTTP request with the given status and body, remembering the request it saw.
+struct HttpScript {
+    int status = 200;
+    std::string body;
+    std::mutex m;
+    std::string seen;
+
+    void operator()(Peer& p) {
+        std::string head;
+        while (head.find("\r\n\r\n") == std::string::npos) {
+            std::string c = p.Read(1);
+            if (c.empty()) return;
+            head += c;
+        }
+        std::size_t at = head.find("Content-Length: ");
+        std::string requestBody;
+        if (at != std::string::npos) requestBody = p.Read(std::stoul(head.substr(at + 16)));
+        {
+            std::lock_guard<std::mutex> g(m);
+            seen = head + requestBody;
+        }
+        p.Write("HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " + std::to_string(body.size()) +
+                "\r\nConnection: close\r\n\r\n" + body);
+    }
+    std::string Seen() {
+        std::lock_guard<std::mutex> g(m);
+        return seen;
+    }
+};
+
+std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(HttpTransport, PostSendsTheRecordToItsTypePath) {
+    HttpScript script;
+    script.body = std::string("PINR\x08\0\0\0", 8);
+    FakeServer server(std::ref(script));
+    std::vector<std::uint8_t> record = {'P', 'I', 'N', 'B', 8, 0, 0, 0}, reply;
+    ASSERT_TRUE(HttpPostRecord("127.0.0.1", server.port(), record, reply));
+    EXPECT_EQ(std::string(reply.begin(), reply.end()), script.body);
+    std::string seen = script.Seen();
+    EXPECT_EQ(seen.substr(0, 22), "POST /KEXO/b/PINB HTTP");
+    EXPECT_NE(seen.find("User-Agent: Brantwell Excel,Sep 17 2018\r\n"), std::string::npos);
+    EXPECT_NE(seen.find("Content-Type: application/octet-stream\r\n"), std::string::npos);
+}
+
+TEST(HttpTransport, BodyReadingStopsAtTheCap) {
+    EXPECT_EQ(KexoLibHost::kMaxReplyBytes, 0x12BFFFFFu);
+    HttpScript script;
+    script.body = std::string(10000, 'b');
+    FakeServer server(std::ref(script));
+    std::vector<std::uint8_t> record = {'P', 'I', 'N', 'B', 8, 0, 0, 0}, reply;
+    ASSERT_TRUE(HttpPostRecord("127.0.0.1", server.port(), record, reply, 5000));
+    EXPECT_EQ(reply.size(), 5000u);
+}
+
+TEST(HttpTransport, ErrorStatusLeavesTheReplyEmpty) {
+    HttpScript script;
+    script.status = 500;
+    script.body = "oops";
+    FakeServer server(std::ref(script));
+    std::vector<std::uint8_t> record = {'P', 'I', 'N', 'B', 8, 0, 0, 0}, reply;
+    EXPECT_TRUE(HttpPostRecord("127.0.0.1", server.port(), record, reply));
+    EXPECT_TRUE(reply.empty());
+    EXPECT_FALSE(HttpPostRecord("127.0.0.1", testing::ClosedPort(), record, reply));
+}
+
+TEST(HttpTransport, AuthenticatedGetSendsBasicCredentials) {
+    HttpScript script;
+    script.body = std::string("ABCD\x08\0\0\0", 8);
+    FakeServer server(std::ref(script));
+    ServersDef def;
+    def.SetAddress("127.0.0.1:" + std::to_string(server.port()));
+    def.userName = "ann";
+    def.password = "pw";
+    std::vector<std::uint8_t> reply;
+    std::string error;
+    EXPECT_EQ(HttpGetRecordAuthenticated(def, "/echo.bin", reply, error), 1);
+    EXPECT_EQ(reply.size(), 8u);
+    EXPECT_NE(script.Seen().find("Authorization:Basic YW5uOnB3\r\n"), std::string::npos);
+
+    def.SetAddress("127.0.0.1:" + std::to_string(testing::ClosedPort()));
+    EXPECT_EQ(HttpGetRecordAuthenticated(def, "/echo.bin", reply, error), -1);
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(HttpTransport, GetFileDownloadsAndNamesTheServer) {
+    HttpScript script;
+    script.body = "file bytes";
+    FakeServer server(std::ref(script));
+    ServersDef def;
+    def.SetAddress("127.0.0.1:" + std::to_string(server.port()));
+    auto file = std::filesystem::path(::testing::TempDir()) / "download.bin";
+    std::string serverText;
+    ASSERT_TRUE(HttpGetFile(def, "/vts/data/New Plymouth.txt?a=1&b=%41", file, serverText));
+    EXPECT_EQ(ReadFile(file), "file bytes");
+    EXPECT_EQ(serverText, def.address);
+    EXPECT_EQ(script.Seen().substr(0, 45), "GET /vts/data/New%20Plymouth.txt?a=1&b=%41 HT");
+}
+
+TEST(ServerCatalogue, RefreshWritesCleanLinesAnd404KeepsTheOldFile) {
+    auto dir = std::filesystem::path(::testing::TempDir()) / "catalogue";
+    std::filesystem::create_directories(dir);
+    {
+        HttpScript script;
+        script.body = "  mapdef\r\n\r\n\tname x\nend\n";
+        FakeServer server(std::ref(script));
+        ServersDef def;
+        def.SetAddress("127.0.0.1:" + std::to_string(server.port()));
+        EXPECT_EQ(RefreshCatalogue(def, dir, true), "");
+        EXPECT_EQ(ReadFile(CatalogueFilePath(dir, def)), "mapdef\nname x\nend\n");
+        auto sections = ReadCatalogue(CatalogueFilePath(dir, def));
+        ASSERT_EQ(sections.size(), 1u);
+        EXPECT_EQ(sections[0].kind, CatalogueSection::Kind::Map);
+        EXPECT_EQ(sections[0].lines, std::vector<std::string>{"name x"});
+        EXPECT_EQ(ReadFile(dir / "vtsexcel.txt"), script.body);
+        EXPECT_EQ(script.Seen().substr(0, 27), "GET /brantwell-vts.txt HTTP");
+    }
+    for (int status : {404, 500}) {
+        HttpScript script;
+        script.status = status;
+        FakeServer server(std::ref(script));
+        ServersDef def;
+        def.SetAddress("127.0.0.1:" + std::to_string(server.port()));
+        std::ofstream(CatalogueFilePath(dir, def)) << "old\n";
+        std::string message = RefreshCatalogue(def, dir, false);
+        EXPECT_EQ(message, status == 404 ? "URL or file not found"
+                                         : "Request to server failed with error=500.  Update failed");
+        EXPECT_EQ(ReadFile(CatalogueFilePath(dir, def)), "old\n");
+    }
+}
+
+TEST(ServerCatalogue, SectionsOfMapsAndOverlays) {
+    auto file = std::filesystem::path(::testing::TempDir()) / "sections.dat";
+    std::ofstream(file, std::ios::binary) << "stray\nmapdef\na\nb\nend\nignored\noverlaydef\r\nc\r\nend\nmapdef\nunclosed\n";
+    auto sections = ReadCatalogue(file);
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_EQ(sections[0].lines, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(sections[1].kind, CatalogueSection::Kind::Overlay);
+    EXPECT_EQ(sections[1].lines, std::vector<std::string>{"c"});
+    EXPECT_EQ(sections[2].lines, std::vector<std::string>{"unclosed"});
+    EXPECT_TRUE(ReadCatalogue(file.string() + ".missing").empty());
+}
+
+}  // namespace
+}  // namespace net

@@ -1,0 +1,491 @@
+#include "net/transport/kexo_lib_host.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "net/transport/login_record.h"
+#include "net/transport/transport_trace.h"
+#include "platform/process_ids.h"
+
+namespace net {
+namespace {
+
+constexpr const char* kRoutineConnect = "KEXOHost::GetSocketTCP";
+constexpr const char* kRoutineExecute = "KEXOHost::Execute";
+constexpr int kSendAttempts = 40001;
+
+std::mutex g_listLock;
+std::vector<std::unique_ptr<KexoLibHost>>& SharedHosts() {
+    static std::vector<std::unique_ptr<KexoLibHost>> hosts;  // newest first when searched
+    return hosts;
+}
+std::mutex g_timingsLock;
+HostTimings g_defaultTimings;
+
+std::uint32_t Le32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+bool SameKeys(const HostSpec& a, const HostSpec& b) {
+    const HostEntry* ea = a.entries.empty() ? nullptr : &a.entries.front();
+    const HostEntry* eb = b.entries.empty() ? nullptr : &b.entries.front();
+    if ((ea == nullptr) != (eb == nullptr)) return false;
+    if (ea != nullptr && (ea->port != eb->port || ea->name != eb->name)) return false;
+    return a.group == b.group;
+}
+
+}  // namespace
+
+void TransportError::Set(std::string_view r, std::string_view l, std::int32_t logical, std::int32_t base,
+                         std::int32_t os) {
+    routine.assign(r.substr(0, 31));
+    line.assign(l.substr(0, 31));
+    logicalError = logical;
+    baseError = base;
+    osError = os;
+}
+
+KexoLibHost::KexoLibHost(HostSpec spec, std::string identity)
+    : spec_(std::move(spec)), resolved_(spec_.entries.size()), identity_(std::move(identity)),
+      timings_(DefaultTimings()) {}
+
+KexoLibHost::~KexoLibHost() { CloseSocket(); }
+
+void KexoLibHost::SetDefaultTimings(const HostTimings& timings) {
+    std::lock_guard<std::mutex> g(g_timingsLock);
+    g_defaultTimings = timings;
+}
+
+HostTimings KexoLibHost::DefaultTimings() {
+    std::lock_guard<std::mutex> g(g_timingsLock);
+    return g_defaultTimings;
+}
+
+const std::string& KexoLibHost::host_name() const {
+    static const std::string kEmpty;
+    return spec_.entries.empty() ? kEmpty : spec_.entries.front().name;
+}
+
+std::uint16_t KexoLibHost::port() const { return spec_.entries.empty() ? 0 : spec_.entries.front().port; }
+
+KexoLibHost* KexoLibHost::FindOrCreateShared(std::string_view specText, std::string_view identity,
+                                             const KexoLibAuthoriseRequest* credentials, SpecSource source) {
+    HostSpec spec = ParseHostSpec(specText);
+    if (source == SpecSource::Worksheet && spec.UsesSpecialChannel()) {
+        TransportTrace("Server override refused: it names a file or mail channel\n");
+        return nullptr;
+    }
+    if (spec.grid) return GridHost();
+    std::lock_guard<std::mutex> g(g_listLock);
+    auto& hosts = SharedHosts();
+    for (auto it = hosts.rbegin(); it != hosts.rend(); ++it) {
+        if (SameKeys((*it)->spec_, spec)) return it->get();
+    }
+    std::unique_ptr<KexoLibHost> host(new KexoLibHost(std::move(spec), std::string(identity)));
+    if (credentials != nullptr) host->credentials_ = *credentials;
+    hosts.push_back(std::move(host));
+    return hosts.back().get();
+}
+
+KexoLibHost* KexoLibHost::FindOrCreate(std::string_view spec, std::string_view identity, SpecSource source) {
+    return FindOrCreateShared(spec, identity, nullptr, source);
+}
+
+KexoLibHost* KexoLibHost::FindOrCreate(std::string_view spec, const KexoLibAuthoriseRequest& credentials,
+                                       SpecSource source) {
+    return FindOrCreateShared(spec, credentials.identity, &credentials, source);
+}
+
+std::unique_ptr<KexoLibHost> KexoLibHost::CreatePrivate(std::string_view specText, std::uint16_t port,
+                                                        std::string_view identity) {
+    HostSpec spec = ParseHostSpec(specText);
+    if (port != 0) {
+        if (spec.entries.empty()) spec.entries.emplace_back();
+        spec.entries.front().port = port;
+    }
+    std::unique_ptr<KexoLibHost> host(new KexoLibHost(std::move(spec), std::string(identity)));
+    host->private_ = true;
+    return host;
+}
+
+KexoLibHost* KexoLibHost::GridHost() {
+    static KexoLibHost* grid = [] {
+        HostSpec spec;
+        spec.grid = true;
+        spec.entries.push_back(HostEntry{"", kGridPort, true});
+        std::unique_ptr<KexoLibHost> host(new KexoLibHost(std::move(spec), std::string()));
+        std::lock_guard<std::mutex> g(g_listLock);
+        SharedHosts().push_back(std::move(host));
+        return SharedHosts().back().get();
+    }();
+    return grid;
+}
+
+void KexoLibHost::ForEachShared(const std::function<void(KexoLibHost&)>& fn) {
+    std::vector<KexoLibHost*> hosts;
+    {
+        std::lock_guard<std::mutex> g(g_listLock);
+        for (auto& h : SharedHosts()) hosts.push_back(h.get());
+    }
+    for (KexoLibHost* h : hosts) fn(*h);  // hosts are never destroyed, so the pointers stay good
+}
+
+void KexoLibHost::CloseSocket() {
+    if (socket_ != platform::kInvalidSocket) {
+        platform::SocketClose(socket_);
+        socket_ = platform::kInvalidSocket;
+    }
+}
+
+bool KexoLibHost::Resolve(std::size_t entry, std::uint32_t& address) {
+    if (resolved_[entry]) {
+        address = *resolved_[entry];
+        return true;
+    }
+    if (!platform::ResolveIpv4(spec_.entries[entry].name, address)) return false;
+    resolved_[entry] = address;
+    return true;
+}
+
+bool KexoLibHost::SendAll(const std::uint8_t* data, std::size_t length) {
+    std::size_t done = 0;
+    for (int attempt = 0; attempt < kSendAttempts && done < length; ++attempt) {
+        long n = platform::SocketSend(socket_, data + done, length - done);
+        if (n < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return done == length;
+}
+
+KexoLibHost::Io KexoLibHost::RecvExact(std::uint8_t* data, std::size_t length, int timeoutSeconds) {
+    std::size_t done = 0;
+    while (done < length) {
+        if (timeoutSeconds >= 0) {
+            platform::WaitResult w = platform::WaitReadable(socket_, timeoutSeconds * 1000);
+            if (w == platform::WaitResult::TimedOut) {
+                CloseSocket();  // the next request reconnects
+                return Io::TimedOut;
+            }
+            if (w == platform::WaitResult::Error) return Io::Error;
+        }
+        long n = platform::SocketRecv(socket_, data + done, length - done);
+        if (n <= 0) return Io::Error;
+        done += static_cast<std::size_t>(n);
+    }
+    return Io::Ok;
+}
+
+KexoLibHost::Io KexoLibHost::RecvDiscard(std::size_t length, int timeoutSeconds) {
+    std::uint8_t block[4096];
+    while (length > 0) {
+        std::size_t n = length < sizeof block ? length : sizeof block;
+        Io io = RecvExact(block, n, timeoutSeconds);
+        if (io != Io::Ok) return io;
+        length -= n;
+    }
+    return Io::Ok;
+}
+
+int KexoLibHost::Negotiate() {
+    protocol_ = 2;
+    if (fixedProtocol_ != 0) {
+        protocol_ = fixedProtocol_;
+        return protocol_;
+    }
+    for (std::size_t i = 0; i < spec_.entries.size(); ++i) {
+        platform::SocketHandle s = platform::TcpSocket();
+        if (s == platform::kInvalidSocket) break;
+        std::uint32_t address = 0;
+        int rc = Resolve(i, address) ? platform::TcpConnect(s, address, spec_.entries[i].port, timings_.connectMs) : -1;
+        if (rc != 0) {
+            platform::SocketClose(s);
+            if (rc == -1 || platform::IsConnectionError(rc)) continue;
+            break;
+        }
+        if (platform::WaitWritable(s, 0) != platform::WaitResult::Ready) {
+            platform::SocketClose(s);
+            continue;
+        }
+        static const std::uint8_t kProbe[4] = {'K', 'E', 'X', '?'};
+        std::uint8_t answer[4] = {};
+        std::size_t got = 0;
+        if (platform::SocketSend(s, kProbe, 4) == 4) {
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timings_.negotiateAnswerMs);
+            while (got < 4) {
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+                if (left.count() <= 0 ||
+                    platform::WaitReadable(s, static_cast<int>(left.count())) != platform::WaitResult::Ready) {
+                    break;
+                }
+                long n = platform::SocketRecv(s, answer + got, 4 - got);
+                if (n <= 0) break;
+                got += static_cast<std::size_t>(n);
+            }
+        }
+        if (got == 4 && std::memcmp(answer, "KEXC", 4) == 0) protocol_ = 3;
+        platform::SocketClose(s);
+        break;
+    }
+    return protocol_;
+}
+
+std::vector<std::uint8_t> KexoLibHost::LoginRecord() const {
+    LoginFields f;
+    f.identity = identity_;
+    f.secondText = secondText_;
+    f.processId = platform::CurrentProcessId();
+    f.protocol = protocol_;
+    f.clientNumber = clientNumber_;
+    f.credentials = credentials_ ? &*credentials_ : nullptr;
+    return BuildLoginRecord(f);
+}
+
+bool KexoLibHost::GetSocketTcp(TransportError& error) {
+    if (socket_ != platform::kInvalidSocket &&
+        platform::WaitWritable(socket_, timings_.keepAliveCheckMs) != platform::WaitResult::Ready) {
+        CloseSocket();
+    }
+    if (socket_ != platform::kInvalidSocket) return true;
+
+    int lastError = 0;
+    for (std::size_t i = 0; i < spec_.entries.size(); ++i) {
+        platform::SocketHandle s = platform::TcpSocket();
+        if (s == platform::kInvalidSocket) {
+            error.Set(kRoutineConnect, "create socket", error.logicalError, TransportError::kNoSocketHandles,
+                      platform::SocketLastError());
+            return false;
+        }
+        std::uint32_t address = 0;
+        if (!Resolve(i, address)) {
+            platform::SocketClose(s);
+            continue;
+        }
+        int rc = platform::TcpConnect(s, address, spec_.entries[i].port, timings_.connectMs);
+        if (rc == 0 && platform::WaitWritable(s, timings_.connectMs) == platform::WaitResult::Ready) {
+            socket_ = s;
+            break;
+        }
+        lastError = rc;
+        platform::SocketClose(s);
+    }
+    if (socket_ == platform::kInvalidSocket) {
+        error.Set(kRoutineConnect, "socket connect", error.logicalError, TransportError::kSocketConnect, lastError);
+        return false;
+    }
+
+    static const std::uint8_t kGreeting2[4] = {'K', 'E', 'X', 'O'};
+    static const std::uint8_t kGreeting3[8] = {'K', 'E', 'X', 'C', 1, 0, 0, 0};
+    bool sent = protocol_ == 3 ? SendAll(kGreeting3, sizeof kGreeting3) : SendAll(kGreeting2, sizeof kGreeting2);
+    std::vector<std::uint8_t> login = LoginRecord();
+    sent = sent && SendAll(login.data(), login.size());
+    if (!sent) {
+        error.Set(kRoutineConnect, "send login", error.logicalError, TransportError::kSocketConnect,
+                  platform::SocketLastError());
+        CloseSocket();
+        return false;
+    }
+    platform::SetNoDelay(socket_);
+    return true;
+}
+
+bool KexoLibHost::ExecuteChannel(std::span<const std::uint8_t> request, TransportError& error) {
+    if (!spec_.disk.empty()) {
+        std::FILE* f = std::fopen(spec_.disk.c_str(), "ab");
+        bool ok = f != nullptr && std::fwrite(request.data(), 1, request.size(), f) == request.size();
+        if (f != nullptr) ok = std::fclose(f) == 0 && ok;
+        if (!ok) error.Set(kRoutineExecute, "disk write", 1);
+        return ok;
+    }
+    // Mail and table-definition handlers are not part of this add-in: such hosts answer nothing.
+    error.Set(kRoutineExecute, spec_.email.empty() ? "table handler" : "email", 4);
+    return false;
+}
+
+bool KexoLibHost::Execute(std::span<const std::uint8_t> request, int receiveTimeoutSeconds,
+                          const ExchangeOptions* options, HostReply& reply, TransportError& error) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    reply = HostReply{};
+    if (spec_.grid) {
+        // Requests to the local-network grid need server discovery, which this build does not have.
+        error.Set(kRoutineExecute, "grid unavailable", 1);
+        reply.status |= HostReply::kNoConnection;
+        return false;
+    }
+    if (!spec_.disk.empty() || !spec_.email.empty() || !spec_.tableHandler.empty()) {
+        return ExecuteChannel(request, error);
+    }
+    return ExecuteNative(request, receiveTimeoutSeconds, options, reply, error);
+}
+
+bool KexoLibHost::ExecuteNative(std::span<const std::uint8_t> request, int timeout, const ExchangeOptions* options,
+                                HostReply& reply, TransportError& error) {
+    if (protocol_ == 0) Negotiate();
+    TransportTrace("Protocol 2");
+    if (spec_.entries.empty()) {
+        error.Set(kRoutineExecute, "no host", 4);
+        reply.status |= HostReply::kNoConnection;
+        return false;
+    }
+    if (!GetSocketTcp(error)) {
+        reply.status |= HostReply::kNoConnection;
+        error.logicalError = 1;
+        return false;
+    }
+
+    for (int attempt = 0;; ++attempt) {
+        if (!SendAll(request.data(), request.size())) {
+            CloseSocket();
+            if (!GetSocketTcp(error) || !SendAll(request.data(), request.size())) {
+                CloseSocket();
+                reply.status |= HostReply::kNoConnection;
+                error.logicalError = 1;
+                if (error.routine.empty()) error.Set(kRoutineExecute, "send", 1, 0, platform::SocketLastError());
+                return false;
+            }
+        }
+        if (options != nullptr && (options->flags & ExchangeOptions::kNoReply) != 0) return true;
+
+        std::size_t received = 0;
+        for (;;) {
+            std::uint8_t header[8];
+            Io io = RecvExact(header, sizeof header, timeout);
+            if (io == Io::TimedOut) {
+                reply.status |= HostReply::kTimedOut;
+                char text[64];
+                std::snprintf(text, sizeof text, "Recv data timed out after %ld sec", static_cast<long>(timeout));
+                TransportTrace(text);
+                error.Set(kRoutineExecute, "recv timed out", 1);
+                return false;
+            }
+            if (io == Io::Error) {
+                int gle = platform::SocketLastError();
+                char text[64];
+                std::snprintf(text, sizeof text, "Header Receive Error Gle=%ld", static_cast<long>(gle));
+                TransportTrace(text);
+                CloseSocket();
+                if (attempt + 1 > kMaxReadRetries || !GetSocketTcp(error)) {
+                    error.Set(kRoutineExecute, "header receive", 1, 0, gle);
+                    return false;
+                }
+                reply = HostReply{};
+                break;  // send again
+            }
+            if (header[0] >= '0' && header[0] <= '9') {
+                // Something answers on the port, but with text: not one of our servers. The rest of the
+                // text would only confuse the next request, so the connection is dropped.
+                reply.notKexo = true;
+                error.Set(kRoutineExecute, "not KEXO", 3);
+                CloseSocket();
+                return true;
+            }
+            std::uint32_t length = Le32(header + 4);
+            received += length;
+            if (length < 8 || length > kMaxReplyBytes || received > kMaxReplyBytes) {
+                error.Set(kRoutineExecute, length < 8 ? "bad reply length" : "reply too large", 3);
+                CloseSocket();
+                return false;
+            }
+            std::size_t body = length - 8;
+            auto type = [&](const char* t) { return std::memcmp(header, t, 4) == 0; };
+            if (type("ROWA") || type("COLD")) {
+                // Progress and column records are not part of the answer. Their whole body is skipped so
+                // that the next header is read from the right place.
+                io = RecvDiscard(body, timeout);
+            } else {
+                reply.record.assign(header, header + 8);
+                // Grow with the data actually received, never by the length the header claims.
+                std::size_t have = 8;
+                while (io == Io::Ok && have < length) {
+                    std::size_t chunk = length - have < 65536 ? length - have : 65536;
+                    reply.record.resize(have + chunk);
+                    io = RecvExact(reply.record.data() + have, chunk, timeout);
+                    have += chunk;
+                }
+            }
+            if (io != Io::Ok) {
+                if (io == Io::TimedOut) {
+                    reply.status |= HostReply::kTimedOut;
+                    error.Set(kRoutineExecute, "recv timed out", 1);
+                } else {
+                    error.Set(kRoutineExecute, "body receive", 1, 0, platform::SocketLastError());
+                    CloseSocket();
+                }
+                reply.record.clear();
+                return false;
+            }
+            if (type("ROWA") || type("COLD")) continue;
+            if (type("QEOF")) {
+                reply.endOfData = true;
+                if (length > 8) {
+                    reply.kind = HostReply::Kind::EndOfData;
+                } else {
+                    reply.record.clear();
+                }
+            } else if (type("KXER")) {
+                reply.kind = HostReply::Kind::Error;  // fields 1, 2 and 3 give the error numbers
+                error.Set(kRoutineExecute, "KXER", 0);
+            } else if (type("ARAY")) {
+                reply.kind = HostReply::Kind::Array;
+            } else {
+                reply.kind = HostReply::Kind::Record;
+            }
+            return reply.kind != HostReply::Kind::Error;
+        }
+    }
+}
+
+int KexoLibHost::TestConnection() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    bool any = false;
+    for (const HostEntry& e : spec_.entries) any = any || !e.name.empty();
+    if (!any) return 2;
+    int code = 5;
+    for (std::size_t i = 0; i < spec_.entries.size(); ++i) {
+        if (spec_.entries[i].name.empty()) continue;
+        platform::SocketHandle s = platform::TcpSocket();
+        if (s == platform::kInvalidSocket) return 4;
+        std::uint32_t address = 0;
+        int rc = Resolve(i, address) ? platform::TcpConnect(s, address, spec_.entries[i].port, timings_.connectMs) : -1;
+        if (rc != 0) {
+            platform::SocketClose(s);
+            code = 5;
+            continue;
+        }
+        if (platform::WaitWritable(s, 0) != platform::WaitResult::Ready) {
+            platform::SocketClose(s);
+            return 6;
+        }
+        static const std::uint8_t kProbe[4] = {'K', 'E', 'X', '?'};
+        std::uint8_t answer[4] = {};
+        std::size_t got = 0;
+        code = 7;
+        if (platform::SocketSend(s, kProbe, 4) == 4) {
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timings_.testAnswerMs);
+            while (got < 4) {
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+                if (left.count() <= 0) break;
+                platform::WaitResult w = platform::WaitReadable(s, static_cast<int>(left.count()));
+                if (w != platform::WaitResult::Ready) break;
+                long n = platform::SocketRecv(s, answer + got, 4 - got);
+                if (n <= 0) break;  // closed: no answer came
+                got += static_cast<std::size_t>(n);
+            }
+        }
+        if (got == 4) {
+            code = std::memcmp(answer, "KEXC", 4) == 0 || std::memcmp(answer, "KEXO", 4) == 0 ? 0 : 3;
+        } else if (got > 0) {
+            code = 3;
+        }
+        platform::SocketClose(s);
+        return code;
+    }
+    return code;
+}
+
+}  // namespace net

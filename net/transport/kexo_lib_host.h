@@ -1,0 +1,179 @@
+// KexoLibHost: one connection to a server, per host specification and connection group. Shared hosts
+// live for the whole process in one list; a private host (connection test) is owned by its caller.
+//
+// A request on a host, natively: connect on first use (negotiate the protocol, greet, log in), send the
+// record, read reply records framed by their own 8-byte headers. The connection stays open for the
+// next request. Every wait is bounded except a reply wait with no receive time-out, which callers on
+// Excel's calculation threads never use (query requests set one).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net/transport/authorise_request.h"
+#include "net/transport/host_spec.h"
+#include "net/transport/response_cache.h"
+#include "platform/socket.h"
+
+namespace net {
+
+// Where a specification came from. A worksheet cell is outside input: it may choose hosts, ports,
+// groups and the grid, but never a channel that writes a file or sends mail.
+enum class SpecSource { AddIn, Worksheet };
+
+// Options of one exchange.
+struct ExchangeOptions {
+    static constexpr std::uint32_t kNoReply = 1;  // bit 0: send and return without reading a reply
+    std::uint32_t flags = 0;
+    int gridTimeoutMs = -1;  // grid requests; negative means 30,000
+    std::int64_t deadline = 0;
+};
+
+// What went wrong, in the terms of the library's error block (the caller copies it there).
+struct TransportError {
+    static constexpr std::int32_t kNoSocketHandles = 9000000;
+    static constexpr std::int32_t kSocketConnect = 9000001;
+    std::string routine;  // at most 31 characters
+    std::string line;     // the step that failed, at most 31 characters
+    std::int32_t logicalError = 0;
+    std::int32_t baseError = 0;
+    std::int32_t osError = 0;
+
+    void Set(std::string_view r, std::string_view l, std::int32_t logical, std::int32_t base = 0, std::int32_t os = 0);
+};
+
+// The reply of one native exchange.
+struct HostReply {
+    static constexpr std::uint32_t kTimedOut = 1;      // status bit 0
+    static constexpr std::uint32_t kNoConnection = 2;  // status bit 1
+
+    enum class Kind {
+        None,       // nothing loaded (no reply wanted, or "QEOF" without fields)
+        Record,     // an answer record ("PINR" or any other type)
+        Array,      // an "ARAY" record: the caller indexes its elements
+        EndOfData,  // a "QEOF" record with fields (field 11 may carry an error block)
+        Error,      // a "KXER" record: fields 1, 2, 3 hold the error numbers
+    };
+    Kind kind = Kind::None;
+    std::vector<std::uint8_t> record;  // the whole reply record, header included
+    bool endOfData = false;            // the server ended the answer with "QEOF"
+    std::uint32_t status = 0;
+    bool notKexo = false;              // the server answered with text: online, but not our protocol
+};
+
+// Wait bounds of the connection steps. The defaults are what the servers expect; tests inject shorter.
+struct HostTimings {
+    int negotiateAnswerMs = 30000;  // wait for the answer to "KEX?"
+    int connectMs = 15000;          // connect and wait for the socket to become writable
+    int keepAliveCheckMs = 500;     // an open socket must be writable within this before reuse
+    int testAnswerMs = 20000;       // connection test: wait for the answer to "KEX?"
+};
+
+class KexoLibHost {
+public:
+    static constexpr std::uint16_t kGridPort = 8209;
+    static constexpr std::size_t kMaxReplyBytes = 0x12BFFFFF;  // 314,572,799: the largest reply accepted
+    static constexpr int kMaxReadRetries = 3;
+
+    // Shared hosts. The grid specification returns the grid host. A worksheet specification that asks
+    // for a special channel yields null.
+    static KexoLibHost* FindOrCreate(std::string_view spec, std::string_view identity,
+                                     SpecSource source = SpecSource::AddIn);
+    static KexoLibHost* FindOrCreate(std::string_view spec, const KexoLibAuthoriseRequest& credentials,
+                                     SpecSource source = SpecSource::AddIn);
+    // A new host outside the shared list; a non-zero port replaces the parsed one.
+    static std::unique_ptr<KexoLibHost> CreatePrivate(std::string_view spec, std::uint16_t port,
+                                                      std::string_view identity);
+    static KexoLibHost* GridHost();
+    // Calls fn for every shared host (the grid host included).
+    static void ForEachShared(const std::function<void(KexoLibHost&)>& fn);
+
+    // The wait bounds new hosts start with (tests shorten them).
+    static void SetDefaultTimings(const HostTimings& timings);
+    static HostTimings DefaultTimings();
+
+    ~KexoLibHost();
+    KexoLibHost(const KexoLibHost&) = delete;
+    KexoLibHost& operator=(const KexoLibHost&) = delete;
+
+    // Connection test: 0 answered with our protocol, 2 nothing to test, 3 some other answer, 4 no
+    // socket, 5 cannot connect, 6 not writable after connecting, 7 no answer in time.
+    int TestConnection();
+
+    // Finds the protocol (2 or 3) with the "KEX?" probe. Sets and returns it.
+    int Negotiate();
+
+    // Sends one request record and reads its reply, holding the host's lock. receiveTimeoutSeconds
+    // below 0 waits without limit. Returns false with error filled on failure; a text answer
+    // (reply.notKexo) is returned as success with logical error 3, as the servers' callers expect.
+    bool Execute(std::span<const std::uint8_t> request, int receiveTimeoutSeconds, const ExchangeOptions* options,
+                 HostReply& reply, TransportError& error);
+
+    // Protocol: 0 not yet known, else 2 or 3. A caller may set 2 to skip negotiation.
+    int protocol() const { return protocol_; }
+    void set_protocol(int p) { protocol_ = p; }
+    void set_fixed_protocol(int p) { fixedProtocol_ = p; }
+
+    const HostSpec& spec() const { return spec_; }
+    const std::string& host_name() const;  // the first entry's name ("" when none)
+    std::uint16_t port() const;            // the first entry's port
+    const std::string& group() const { return spec_.group; }
+    bool is_grid() const { return spec_.grid; }
+    bool is_private() const { return private_; }
+    bool has_credentials() const { return credentials_.has_value(); }
+
+    void set_second_text(std::string_view t) { secondText_.assign(t); }
+    void set_client_number(std::int32_t n) { clientNumber_ = n; }
+    void set_trace(bool on) { trace_ = on; }
+    bool trace() const { return trace_; }
+    void set_timings(const HostTimings& t) { timings_ = t; }
+
+    // The host's lock: held for a whole request, and by callers around cache use plus execute.
+    std::recursive_mutex& lock() { return lock_; }
+    ResponseCache& cache() { return cache_; }
+
+    bool connected() const { return socket_ != platform::kInvalidSocket; }
+    void CloseSocket();
+
+private:
+    KexoLibHost(HostSpec spec, std::string identity);
+
+    enum class Io { Ok, TimedOut, Error };
+
+    bool GetSocketTcp(TransportError& error);
+    bool SendAll(const std::uint8_t* data, std::size_t length);
+    Io RecvExact(std::uint8_t* data, std::size_t length, int timeoutSeconds);
+    Io RecvDiscard(std::size_t length, int timeoutSeconds);
+    std::vector<std::uint8_t> LoginRecord() const;
+    bool ExecuteChannel(std::span<const std::uint8_t> request, TransportError& error);
+    bool ExecuteNative(std::span<const std::uint8_t> request, int receiveTimeoutSeconds,
+                       const ExchangeOptions* options, HostReply& reply, TransportError& error);
+    bool Resolve(std::size_t entry, std::uint32_t& address);
+
+    static KexoLibHost* FindOrCreateShared(std::string_view specText, std::string_view identity,
+                                           const KexoLibAuthoriseRequest* credentials, SpecSource source);
+
+    HostSpec spec_;
+    std::vector<std::optional<std::uint32_t>> resolved_;  // cached address per entry
+    std::string identity_;
+    std::string secondText_;
+    std::int32_t clientNumber_ = 0;
+    std::optional<KexoLibAuthoriseRequest> credentials_;
+    platform::SocketHandle socket_ = platform::kInvalidSocket;
+    int protocol_ = 0;
+    int fixedProtocol_ = 0;
+    bool private_ = false;
+    bool trace_ = false;
+    HostTimings timings_;
+    std::recursive_mutex lock_;
+    ResponseCache cache_;
+};
+
+}  // namespace net

@@ -1,0 +1,54 @@
+#include "net/transport/query_requests.h"
+
+#include <mutex>
+
+#include "net/transport/client_execute.h"
+#include "net/transport/transport_settings.h"
+
+namespace net {
+
+void MarkForProtocol(KexoLibClient& client) {
+    if (client.host() != nullptr && client.host()->protocol() > 2 && !client.HasField(23)) client.AddInt(23, 2);
+}
+
+PinboardQuery::PinboardQuery(KexoLibHost* host, std::string_view service) : service_(service) {
+    client_.BeginRecord("PINB");
+    client_.AttachHost(host);
+    client_.SetReceiveTimeout(WorksheetReceiveTimeoutSeconds());
+}
+
+int PinboardQuery::Execute(KexoLibErrorBlock& error, bool* fromCache, const ExchangeOptions* options) {
+    if (fromCache != nullptr) *fromCache = false;
+    if (optionValue_ != 0 && !client_.HasField(32)) client_.AddInt(32, optionValue_);
+    KexoLibHost* host = client_.host();
+    if (host == nullptr) return ExecuteClient(client_, error, options);
+
+    // The cache is the host's: use it under the host's lock, as another thread may share the host.
+    std::lock_guard<std::recursive_mutex> guard(host->lock());
+    // The protocol marking is part of the request bytes, so it is settled before the cache is asked.
+    if (host->protocol() == 0 && !host->is_grid() && !host->spec().UsesSpecialChannel()) host->Negotiate();
+    MarkForProtocol(client_);
+    if (cacheMode_ != CacheMode::Bypass) {
+        if (const auto* answer = host->cache().LookUp(client_.TxBuffer())) {
+            LoadReplyRecord(client_, ByteRange(*answer));
+            if (fromCache != nullptr) *fromCache = true;
+            return 1;
+        }
+    }
+    int ok = ExecuteClient(client_, error, options);
+    if (ok != 0 && cacheMode_ == CacheMode::Cacheable) host->cache().Insert(client_.TxBuffer(), client_.Reply());
+    return ok;
+}
+
+BucketRequest::BucketRequest(KexoLibHost* host) {
+    client_.BeginRecord("BUCK");
+    client_.AttachHost(host);
+    client_.SetReceiveTimeout(WorksheetReceiveTimeoutSeconds());
+}
+
+int BucketRequest::Execute(KexoLibErrorBlock& error, const ExchangeOptions* options) {
+    MarkForProtocol(client_);
+    return ExecuteClient(client_, error, options);
+}
+
+}  // namespace net

@@ -1,0 +1,185 @@
+#include "net/transport/server_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "net/transport/cache_statistics.h"
+#include "net/transport/kexo_lib_host.h"
+#include "net/transport/server_catalogue.h"
+#include "net/transport/transport_settings.h"
+#include "platform/registry.h"
+
+namespace net {
+namespace {
+
+using platform::Hive;
+
+class ServerListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::path(::testing::TempDir()) / ("servers_" + std::to_string(++counter_));
+        std::filesystem::remove_all(dir_);  // a fresh store, whatever an earlier run left
+        std::filesystem::create_directories(dir_);
+        registry_ = (dir_ / "registry").string();
+        ::setenv("VELTRANA_REGISTRY", registry_.c_str(), 1);
+        list().ClearForTest();
+        list().SetDataFolder(dir_);
+    }
+    void TearDown() override {
+        list().ClearForTest();
+        ::unsetenv("VELTRANA_REGISTRY");
+    }
+    static ServerList& list() { return ServerList::Instance(); }
+    static void Put(Hive hive, const std::string& name, const std::string& value) {
+        ASSERT_TRUE(platform::RegistryWriteString(hive, kSettingsKey, name, value));
+    }
+    static std::string Get(Hive hive, const std::string& name) {
+        std::string v;
+        platform::RegistryReadString(hive, kSettingsKey, name, v);
+        return v;
+    }
+
+    std::filesystem::path dir_;
+    std::string registry_;
+    static inline int counter_ = 0;
+};
+
+TEST_F(ServerListTest, ScanStopsAfterElevenMisses) {
+    Put(Hive::CurrentUser, "Server.1", "one");
+    Put(Hive::CurrentUser, "Server.3", "three:8080");
+    Put(Hive::CurrentUser, "Server.14", "fourteen");
+    Put(Hive::CurrentUser, "Server.26", "twenty-six");
+    Put(Hive::CurrentUser, "Server.3.d", "Third");
+    Put(Hive::CurrentUser, "Server.3.u", "ann");
+    list().Load(0);
+    ASSERT_EQ(list().Count(), 3u);
+    EXPECT_EQ(list().At(0)->address, "one");
+    EXPECT_EQ(list().At(1)->registryName, "Server.3");
+    EXPECT_EQ(list().At(1)->description, "Third");
+    EXPECT_EQ(list().At(1)->userName, "ann");
+    EXPECT_EQ(list().At(1)->port, 8080);
+    EXPECT_EQ(list().At(2)->address, "fourteen");
+    EXPECT_EQ(list().Find("twenty-six"), nullptr);
+    EXPECT_EQ(list().Default(), nullptr);
+}
+
+TEST_F(ServerListTest, MachineWideDefaultPrevails) {
+    Put(Hive::LocalMachine, "Server", "corp");
+    Put(Hive::CurrentUser, "Server", "mine");
+    list().Load(4);
+    ASSERT_NE(list().Default(), nullptr);
+    EXPECT_EQ(list().Default()->address, "corp");
+    EXPECT_EQ(Get(Hive::CurrentUser, "Server"), "corp");
+    ServersDef* pc = list().Find("this pc");
+    ASSERT_NE(pc, nullptr);
+    EXPECT_TRUE(pc->isLocalMachine);
+    EXPECT_EQ(CatalogueFilePath(dir_, *pc).filename(), "brantwell-vts.txt");
+}
+
+TEST_F(ServerListTest, AddressesAndPorts) {
+    ServersDef* mine = list().FindOrAdd("myserver");
+    EXPECT_EQ(list().FindOrAdd("MyServer"), mine);
+    ServersDef* zero = list().FindOrAdd("srv:0");
+    EXPECT_EQ(zero->host, "srv");
+    EXPECT_EQ(zero->port, 80);
+    EXPECT_EQ(zero->HostAndPortText(), "srv");
+    ServersDef* other = list().FindOrAdd("srv:8080");
+    EXPECT_EQ(other->HostAndPortText(), "srv:8080");
+    EXPECT_EQ(CatalogueFilePath(dir_, *other).filename(), "Srv_srv-8080.dat");
+    ServersDef* nasty = list().FindOrAdd("..\\../x:81");
+    EXPECT_EQ(CatalogueFilePath(dir_, *nasty).parent_path(), dir_);
+}
+
+TEST_F(ServerListTest, UpdateSaveRemoveRoundTrip) {
+    Put(Hive::CurrentUser, "Server.1", "taken");
+    ServersDef* def = list().FindOrAdd("newsrv");
+    list().Update(*def, "newsrv:9000", "bob", "s3cret");
+    EXPECT_EQ(def->registryName, "Server.2");
+    EXPECT_EQ(def->port, 9000);
+    EXPECT_EQ(Get(Hive::CurrentUser, "Server.2"), "newsrv:9000");
+    def->description = "Test box";
+    list().SaveDetails(*def);
+    list().SetDefault(*def);
+    EXPECT_EQ(Get(Hive::CurrentUser, "Server"), "newsrv:9000");
+    // The settings file is readable by its owner only.
+    auto perms = std::filesystem::status(registry_).permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+
+    list().ClearForTest();
+    list().Load(0);
+    ServersDef* back = list().Find("NEWSRV:9000");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->userName, "bob");
+    EXPECT_EQ(back->password, "s3cret");
+    EXPECT_EQ(back->description, "Test box");
+    EXPECT_EQ(list().Default(), back);
+
+    std::ofstream(CatalogueFilePath(dir_, *back)) << "mapdef\n";
+    list().Remove(back);
+    EXPECT_EQ(list().Default(), nullptr);
+    EXPECT_EQ(list().Find("newsrv:9000"), nullptr);
+    EXPECT_EQ(Get(Hive::CurrentUser, "Server.2"), "");
+    EXPECT_EQ(Get(Hive::CurrentUser, "Server.2.u"), "bob");  // the details stay
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "Srv_newsrv-9000.dat"));
+}
+
+TEST_F(ServerListTest, ChoosingAHostForACall) {
+    ChooseResult result;
+    EXPECT_EQ(list().ChooseHost("", 0, 11, result), nullptr);
+    EXPECT_EQ(result, ChooseResult::NoServer);
+
+    ServersDef* def = list().FindOrAdd("main:4040");
+    list().SetDefault(*def);
+    KexoLibHost* a = list().ChooseHost("", 0, 11, result);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->host_name(), "main");
+    EXPECT_EQ(a->port(), 4040);
+    EXPECT_EQ(a->group(), "11");
+    EXPECT_NE(list().ChooseHost("", 0, 12, result), a);  // another thread, another connection
+    EXPECT_EQ(list().FindByConnection(*a), def);
+
+    KexoLibHost* o = list().ChooseHost("other:5", 0, 11, result);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->host_name(), "other");
+    EXPECT_EQ(list().ChooseHost("GRID", 0, 11, result), KexoLibHost::GridHost());
+    EXPECT_EQ(list().ChooseHost("other:5", 8, 11, result), a);  // overrides ignored
+
+    // An override cannot smuggle in a file channel.
+    EXPECT_EQ(list().ChooseHost("x) disk(/tmp/pwned", 0, 11, result), nullptr);
+    EXPECT_EQ(result, ChooseResult::OverrideRefused);
+}
+
+TEST_F(ServerListTest, RequestTimeOutSetting) {
+    list().LoadDefinitions();
+    EXPECT_EQ(WorksheetReceiveTimeoutSeconds(), kDefaultWorksheetReceiveTimeout);
+    Put(Hive::LocalMachine, "RequestTimeout", "12");
+    Put(Hive::CurrentUser, "RequestTimeout", "junk");  // not a number: the machine's value stays
+    list().LoadDefinitions();
+    EXPECT_EQ(WorksheetReceiveTimeoutSeconds(), 12);
+    SetWorksheetReceiveTimeoutSeconds(0);  // invalid values fall back to the default
+    EXPECT_EQ(WorksheetReceiveTimeoutSeconds(), kDefaultWorksheetReceiveTimeout);
+}
+
+TEST_F(ServerListTest, EffectivenessCountsEveryThreadsConnection) {
+    EXPECT_EQ(CacheEffectivenessPercent(10), std::nullopt);  // no default server
+    list().SetDefault(*list().FindOrAdd("statsrv:4321"));
+    EXPECT_EQ(CacheEffectivenessPercent(0), std::nullopt);
+    std::vector<std::uint8_t> q = {'q'}, a = {'a'};
+    for (int group : {1, 2}) {
+        KexoLibHost* h = KexoLibHost::FindOrCreate("host(statsrv:4321) group(" + std::to_string(group) + ")", "");
+        h->cache().Insert(q, a);
+        h->cache().LookUp(q);
+    }
+    EXPECT_EQ(CacheEffectivenessPercent(4), 50);
+    EXPECT_EQ(CacheEffectivenessPercent(1), 100);  // never above the scale
+    ClearDefaultServerCaches();
+    EXPECT_EQ(CacheEffectivenessPercent(4), 0);
+    EXPECT_EQ(KexoLibHost::FindOrCreate("host(statsrv:4321) group(1)", "")->cache().LookUp(q), nullptr);
+}
+
+}  // namespace
+}  // namespace net

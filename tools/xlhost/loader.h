@@ -1,0 +1,29 @@
+// Loading the add-in module and finding its exports: dlopen/dlsym on Linux, LoadLibrary/GetProcAddress
+// on Windows.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace xlhost {
+
+class AddinModule {
+public:
+    // Loads the module at path (as given: relative paths resolve the platform's way). Nothing on
+    // failure, with the reason in error.
+    static std::unique_ptr<AddinModule> Load(const std::string& path, std::string& error);
+
+    // The module stays loaded until the process ends: its threads may outlive the host's work.
+    ~AddinModule() = default;
+
+    void* Symbol(const char* name) const;
+    const std::string& Path() const { return path_; }
+
+private:
+    AddinModule(void* handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+
+    void* handle_;
+    std::string path_;
+};
+
+}  // namespace xlhost
