@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds the add-in for Linux and as the Windows XLL, loads it in the test
-# host that plays Excel and evaluates a small sample of worksheet formulas on both builds.
+# The main job: installs what is missing, builds the add-in for Linux and as the Windows XLL, starts the reference
+# server with the sample retail estate on 127.0.0.1, points the add-in at it through the registry, evaluates the
+# sample sheet in the test host that plays Excel (Linux add-in, then the XLL under Wine), and plots the estate's shops
+# on a map saved as PNG by both builds.
 # Set VELTRANA_SKIP_SETUP=1 to skip the apt step.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -10,26 +12,45 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 if [ "${VELTRANA_SKIP_SETUP:-0}" != "1" ]; then
   bash tools/setup-debian.sh
 fi
-export VELTRANA_REGISTRY="${VELTRANA_REGISTRY:-$root/build/demo-registry}"
+out="$root/build/demo"
+mkdir -p "$out"
+export VELTRANA_REGISTRY="$out/registry"
+export APPDATA="$out/appdata"
+mkdir -p "$APPDATA"
 
+echo "== Building the Linux add-in and the Windows XLL =="
 cmake --preset linux >/dev/null && cmake --build --preset linux -j "$jobs"
 bash tools/build-libpng-mingw.sh build/win-deps
 cmake --preset windows >/dev/null && cmake --build --preset windows -j "$jobs"
 
-formulas=(
-  '=Element("a,b,c",2)'
-  '=Element("a,b,c",-1)'
-  '=Element("a;b,c",2,";")'
-  '=Element("a,b,c",4,,"none")'
-  '=Element(42,1)'
-)
-
-echo "== Linux add-in (build/linux/bin/BrantwellVeltrana.so) =="
-for f in "${formulas[@]}"; do printf '%-32s ' "$f"; build/linux/bin/xlhost eval "$f"; done
-
-echo "== Windows XLL under Wine (build/win/bin/BrantwellVeltrana.xll) =="
+echo "== Starting the reference server with the sample estate =="
+rm -rf "$out/server-data"
+mkdir -p "$out/server-data"
+coproc SERVER { exec build/linux/bin/vts-server --data "$out/server-data" --port 0 --no-discovery; }
+server_pid=$SERVER_PID
 # shellcheck source=/dev/null
 source tools/wine-env.sh build/win
+cleanup() { kill "$server_pid" 2>/dev/null || true; veltrana_wine_stop; }
+trap cleanup EXIT
+read -r first <&"${SERVER[0]}"
+echo "$first"
+port="${first##*:}"
+server_reg="HKCU\\Software\\Brantwell\\VeltranaExcel\\Server=127.0.0.1:$port"
+
+sheet=demo/sample.sheet
+[ -f "$sheet" ] || sheet=demo/element.sheet
+
+echo "== $sheet in the Linux add-in (build/linux/bin/BrantwellVeltrana.so) =="
+build/linux/bin/xlhost --reg "$server_reg" sheet "$sheet"
+
+echo "== $sheet in the Windows XLL under Wine (build/win/bin/BrantwellVeltrana.xll) =="
 veltrana_wine_start
-for f in "${formulas[@]}"; do printf '%-32s ' "$f"; tools/xlhost-wine eval "$f" | tr -d '\r'; done
-veltrana_wine_stop
+tools/xlhost-wine --reg "$server_reg" sheet "$sheet" | tr -d '\r'
+
+echo "== Plotting the estate's shops (demo/shops.sheet, towns sized by floor area) =="
+VTS_MAP_PNG="$out/shops-linux.png" build/linux/bin/xlhost --reg "$server_reg" sheet demo/shops.sheet \
+  --select A1:B16 --command BWLVT_PlotMap
+VTS_MAP_PNG="Z:${out//\//\\}\\shops-windows.png" tools/xlhost-wine --reg "$server_reg" sheet demo/shops.sheet \
+  --select A1:B16 --command BWLVT_PlotMap | tr -d '\r'
+ls -l "$out"/shops-*.png
+echo "Maps saved as $out/shops-linux.png and $out/shops-windows.png"

@@ -80,7 +80,7 @@ bool FindInPlaceStream(std::FILE* file, std::string_view name, PlaceFilePosition
         truncated = false;
         return hit;
     };
-    std::unique_ptr<char[]> block(new char[kReadBlock]);
+    const auto block = std::make_unique_for_overwrite<char[]>(kReadBlock);
     size_t n;
     while ((n = std::fread(block.get(), 1, kReadBlock, file)) > 0) {
         const char* p = block.get();

@@ -80,6 +80,23 @@ TEST(PlaceFile, FirstInRangeLineOfTheFileWins) {
     EXPECT_FALSE(FindInPlaceFile(folder.path(), "missing.txt", "Napier", found));
 }
 
+TEST(PlaceFile, LinesAcrossReadBlocks) {
+    test::ScratchFolder folder;
+    std::string text;
+    while (text.size() < 65536 - 7) text += "Filler,1,1\n";
+    text.resize(65536 - 7);
+    text += "\nEdge,5,6\n";                         // starts just before a 64 KiB block ends
+    text += std::string(200000, 'E') + ",1,1\n";   // one line over several blocks
+    text += "Tail,7,8";
+    folder.Write("big.txt", text);
+    PlaceFilePosition found;
+    ASSERT_TRUE(FindInPlaceFile(folder.path(), "big.txt", "Edge", found));
+    EXPECT_DOUBLE_EQ(found.latitude, 6);
+    ASSERT_TRUE(FindInPlaceFile(folder.path(), "big.txt", "Tail", found));
+    EXPECT_DOUBLE_EQ(found.latitude, 8);
+    EXPECT_FALSE(FindInPlaceFile(folder.path(), "big.txt", "EEEE", found));
+}
+
 TEST(PlaceFile, MalformedBytesNeverCrash) {
     test::ScratchFolder folder;
     std::string junk;

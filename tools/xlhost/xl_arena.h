@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,9 @@ public:
         const std::size_t bytes = sizeof(T) * (n == 0 ? 1 : n);
         const std::size_t units = (bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
         blocks_.push_back(std::make_unique<std::max_align_t[]>(units));
+        // Value-initialising max_align_t need not clear its padding (the bytes after a long double), and
+        // a text copied in relies on the zero after it.
+        std::memset(blocks_.back().get(), 0, units * sizeof(std::max_align_t));
         return reinterpret_cast<T*>(blocks_.back().get());
     }
 
