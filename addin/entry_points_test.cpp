@@ -136,8 +136,12 @@ TEST_F(EntryPoints, PendingFunctionsAnswerByTheRoadExcelExpects) {
         EXPECT_EQ(done.err, xl::xlerrNA);
     }
 
-    for (xl::XLOPER* r : {FuncPinboardOld("", "", "", "", "", "", "", "", "", ""), FuncFilter("", "", "", "", ""),
-                          FuncBookingUsage(1.0, "", "", 2.0)}) {
+    // "PinboardOld" answers the empty text when it cannot ask a server.
+    xl::XLOPER* old = FuncPinboardOld("cell", "", "", "", "", "", "", "", "", "");
+    ASSERT_EQ(old->xltype, xl::xltypeStr);
+    EXPECT_EQ(old->val.str[0], 0);
+
+    for (xl::XLOPER* r : {FuncFilter("", "", "", "", ""), FuncBookingUsage(1.0, "", "", 2.0)}) {
         EXPECT_EQ(r->xltype, xl::xltypeErr);
         EXPECT_EQ(r->val.err, xl::xlerrNA);
     }

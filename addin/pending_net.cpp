@@ -10,6 +10,7 @@
 #include "addin/brantwell_veltrana_app.h"
 #include "addin/trace.h"
 #include "net/transport/server_list.h"
+#include "pinboard/pinboard_catalogue.h"
 #include "net/transport/transport_trace.h"
 
 namespace addin {
@@ -17,6 +18,7 @@ namespace addin {
 void LoadServerDefinitions() {
     net::SetTransportTraceSink(&TraceWrite);
     net::ServerList::Instance().SetDataFolderProvider([] { return std::filesystem::path(TheApp().DataFolder()); });
+    pinboard::InstallCatalogueServerHooks();
     net::ServerList::Instance().LoadDefinitions();
 }
 

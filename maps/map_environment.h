@@ -39,6 +39,9 @@ struct MapEnvironment {
     std::function<MapServer*()> defaultServer;
     // The server-owned map definitions of every configured server, in server order.
     std::function<std::vector<std::shared_ptr<MapDef>>()> serverMaps;
+    // The server-owned overlay definitions of every configured server, in server order (offered by the
+    // overlay selection; never drawn unless chosen).
+    std::function<std::vector<std::shared_ptr<OverlayDef>>()> serverOverlays;
 };
 
 }  // namespace maps

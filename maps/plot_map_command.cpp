@@ -10,6 +10,9 @@
 #include "addin/excel_call.h"
 #include "addin/exports.h"
 #include "maps/map_list.h"
+#if defined(VELTRANA_MAPS_HAVE_SERVERS)
+#include "maps/map_server_bridge.h"
+#endif
 #include "maps/plot_input.h"
 #include "maps/plot_map.h"
 #include "maps/png_export.h"
@@ -90,7 +93,10 @@ MapEnvironment AddinMapEnvironment() {
     MapEnvironment env;
     env.dataFolder = TheApp().DataFolder();
     env.debug = (TheApp().funcFlags.load() & kFuncFlagDeveloperMode) != 0;
-    // Server-bound definitions and downloads join when the server list offers them to the maps.
+#if defined(VELTRANA_MAPS_HAVE_SERVERS)
+    // Server-bound definitions, server catalogues and picture downloads come from the server list.
+    BindServerList(env);
+#endif
     return env;
 }
 

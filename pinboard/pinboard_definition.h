@@ -21,7 +21,7 @@ struct KexoLibPinboardDefinition {
     std::atomic<KexoLibPinboardDefinition*> next{nullptr};
     char name[kPinboardNameCapacity] = {};  // as first used, at most 87 characters
     VtsPerformanceCounter* counter = nullptr;  // named after the pinboard; lives as long as the definition
-    std::int32_t useCount = 0;                 // plain increments: may lose counts under contention
+    std::atomic<std::int32_t> useCount{0};     // number of calls made for this pinboard
     // Per-server state, owned by the local-table code; the list only grows (at its head) and is never freed.
     std::atomic<PinboardServerEntry*> serverEntries{nullptr};
 };

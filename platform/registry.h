@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,15 @@ bool RegistryWriteString(Hive hive, std::string_view key, std::string_view name,
 
 // Deletes a value. Returns true when the value is gone afterwards.
 bool RegistryDeleteValue(Hive hive, std::string_view key, std::string_view name);
+
+// 32-bit number values (REG_DWORD). The Linux store keeps them as decimal text. Reading fails for a
+// value of another type; writing needs the key to exist (RegistryCreateKey makes it).
+bool RegistryReadNumber(Hive hive, std::string_view key, std::string_view name, std::uint32_t& out);
+bool RegistryWriteNumber(Hive hive, std::string_view key, std::string_view name, std::uint32_t value);
+
+// Whether the key exists, and creating it. In the Linux store keys exist implicitly, so both answer true.
+bool RegistryKeyExists(Hive hive, std::string_view key);
+bool RegistryCreateKey(Hive hive, std::string_view key);
 
 // Parses "HKCU\Software\...\Name=Value" (or "HKLM\...") as given to the test host's --reg option.
 // The hive is HKCU/HKLM (or HKEY_CURRENT_USER/HKEY_LOCAL_MACHINE, any case); the text is split at its first

@@ -118,4 +118,25 @@ bool RegistryDeleteValue(Hive hive, std::string_view key, std::string_view name)
     return ModifyStore([&](posix::RegistryStore& store) { return store.Remove(hive, key, name); });
 }
 
+bool RegistryReadNumber(Hive hive, std::string_view key, std::string_view name, std::uint32_t& out) {
+    std::string text;
+    if (!RegistryReadString(hive, key, name, text, 32) || text.empty()) return false;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > 0xFFFFFFFFull) return false;
+    }
+    out = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+bool RegistryWriteNumber(Hive hive, std::string_view key, std::string_view name, std::uint32_t value) {
+    return RegistryWriteString(hive, key, name, std::to_string(value));
+}
+
+bool RegistryKeyExists(Hive, std::string_view key) { return !key.empty(); }
+
+bool RegistryCreateKey(Hive, std::string_view key) { return !key.empty(); }
+
 }  // namespace platform

@@ -61,6 +61,18 @@ TEST_F(FileRegistryTest, RoundTripsValuesPerHiveIgnoringCase) {
     EXPECT_TRUE(RegistryReadString(Hive::LocalMachine, kKey, "RunOptions", out));
 }
 
+TEST_F(FileRegistryTest, NumbersRoundTripAndTextIsNoNumber) {
+    std::uint32_t n = 0;
+    EXPECT_FALSE(RegistryReadNumber(Hive::CurrentUser, kKey, "xlhost.exe", n));
+    ASSERT_TRUE(RegistryWriteNumber(Hive::CurrentUser, kKey, "xlhost.exe", 11001));
+    ASSERT_TRUE(RegistryReadNumber(Hive::CurrentUser, kKey, "XLHOST.EXE", n));
+    EXPECT_EQ(n, 11001u);
+    ASSERT_TRUE(RegistryWriteString(Hive::CurrentUser, kKey, "Server", "srv:80"));
+    EXPECT_FALSE(RegistryReadNumber(Hive::CurrentUser, kKey, "Server", n));
+    ASSERT_TRUE(RegistryWriteString(Hive::CurrentUser, kKey, "Huge", "4294967296"));
+    EXPECT_FALSE(RegistryReadNumber(Hive::CurrentUser, kKey, "Huge", n));
+}
+
 TEST_F(FileRegistryTest, CorruptFileReadsAsEmptyAndIsReplacedOnWrite) {
     std::filesystem::create_directories(std::filesystem::path(path_).parent_path());
     std::mt19937 random(7);

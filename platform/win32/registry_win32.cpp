@@ -85,4 +85,44 @@ bool RegistryDeleteValue(Hive hive, std::string_view key, std::string_view name)
     return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
 }
 
+bool RegistryReadNumber(Hive hive, std::string_view key, std::string_view name, std::uint32_t& out) {
+    const std::string keyText(key);
+    const std::string nameText(name);
+    Key handle;
+    if (RegOpenKeyExA(RootOf(hive), keyText.c_str(), 0, KEY_QUERY_VALUE, handle.out()) != ERROR_SUCCESS) return false;
+    DWORD type = 0;
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    if (RegQueryValueExA(handle.get(), nameText.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_DWORD || size != sizeof value)
+        return false;
+    out = value;
+    return true;
+}
+
+bool RegistryWriteNumber(Hive hive, std::string_view key, std::string_view name, std::uint32_t value) {
+    const std::string keyText(key);
+    const std::string nameText(name);
+    Key handle;
+    if (RegOpenKeyExA(RootOf(hive), keyText.c_str(), 0, KEY_SET_VALUE, handle.out()) != ERROR_SUCCESS) return false;
+    const DWORD data = value;
+    return RegSetValueExA(handle.get(), nameText.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
+                          sizeof data) == ERROR_SUCCESS;
+}
+
+bool RegistryKeyExists(Hive hive, std::string_view key) {
+    const std::string keyText(key);
+    Key handle;
+    return RegOpenKeyExA(RootOf(hive), keyText.c_str(), 0, KEY_QUERY_VALUE, handle.out()) == ERROR_SUCCESS;
+}
+
+bool RegistryCreateKey(Hive hive, std::string_view key) {
+    if (key.empty()) return false;
+    const std::string keyText(key);
+    Key handle;
+    return RegCreateKeyExA(RootOf(hive), keyText.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, handle.out(),
+                           nullptr) == ERROR_SUCCESS;
+}
+
 }  // namespace platform

@@ -1,0 +1,31 @@
+// The maps' view of the add-in's server list: each configured server as a MapServer that downloads
+// through its HTTP road, and the map and overlay definitions of each server's catalogue file
+// ("Srv_<host>-<port>.dat" in the data folder), read once per server on first use and dropped when the
+// catalogue is refreshed.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "maps/map_environment.h"
+
+namespace net {
+struct ServersDef;
+}
+
+namespace maps {
+
+// Fills env's server hooks (findServer, defaultServer, serverMaps, serverOverlays) from the server list.
+// The first call also hooks the list so that a catalogue refresh drops that server's definitions.
+// env.dataFolder and env.debug must be set first: the catalogue is read with them.
+void BindServerList(MapEnvironment& env);
+
+// The MapServer standing for a server list entry; one per entry, kept for the life of the process (map
+// definitions hold it). Null for null.
+MapServer* MapServerFor(net::ServersDef* def);
+
+// Drops the definitions read from def's catalogue; the next use reads the file again. Definitions still
+// held elsewhere (a window's current map) stay valid.
+void ForgetServerCatalogue(const net::ServersDef& def);
+
+}  // namespace maps

@@ -1,0 +1,414 @@
+#include "pinboard/pinboard_catalogue.h"
+
+#include "pinboard/browser_emulation_store.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "addin/brantwell_veltrana_app.h"
+#include "addin/no_destructor.h"
+#include "net/field_conversion.h"
+#include "net/kexo_client.h"
+#include "net/kexo_field.h"
+#include "net/transport/client_execute.h"
+#include "net/transport/kexo_lib_host.h"
+#include "net/transport/server_list.h"
+#include "net/transport/servers_def.h"
+#include "net/transport/transport_settings.h"
+#include "pinboard/answer_paths.h"
+#include "platform/file_system.h"
+
+namespace pinboard {
+
+namespace {
+
+using Clock = std::chrono::system_clock;
+
+struct Catalogue {
+    std::mutex lock;  // guards the fields below for readers; loads also hold the process-wide lock
+    std::vector<PinboardDescription> descriptions;
+    bool expiryValid = true;
+    // Starts already expired, so the first count loads the file and, when that gives nothing, asks the
+    // server (even within the half second that otherwise counts as "not after").
+    Clock::time_point expiry = Clock::now() - std::chrono::seconds(1);
+    // After a fetch that gave no catalogue, counts do not ask the server again before this moment, so a
+    // server without a catalogue (or one that does not answer) cannot hold every pinboard call.
+    Clock::time_point retryAfter{};
+    bool refreshing = false;
+    std::condition_variable refreshDone;
+};
+
+struct Catalogues {
+    std::mutex lock;
+    std::unordered_map<std::string, std::unique_ptr<Catalogue>> byServer;
+    std::recursive_mutex loadLock;  // the process-wide catalogue lock
+    std::string folderForTest;
+    std::shared_ptr<BrowserEmulationStore> browserStore;
+};
+
+Catalogues& All() {
+    static addin::NoDestructor<Catalogues> all;
+    return *all;
+}
+
+std::string SafeFileText(std::string_view host) {
+    std::string out;
+    for (char c : host) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                        c == '_' || c == '.';
+        out.push_back(ok ? c : '_');
+    }
+    if (out.empty() || out.find_first_not_of('.') == std::string::npos) out.insert(0, "_");
+    return out;
+}
+
+// Catalogues are kept per host and port (the file's own key), for the life of the process.
+Catalogue& CatalogueOf(const net::ServersDef& server) {
+    Catalogues& all = All();
+    std::lock_guard<std::mutex> g(all.lock);
+    auto& slot = all.byServer[server.host + ":" + std::to_string(server.port)];
+    if (!slot) slot = std::make_unique<Catalogue>();
+    return *slot;
+}
+
+std::string CatalogueFolder() {
+    {
+        std::lock_guard<std::mutex> g(All().lock);
+        if (!All().folderForTest.empty()) return All().folderForTest;
+    }
+    return addin::TheApp().DataFolder();
+}
+
+bool IsFresh(const Catalogue& c, Clock::time_point now) {
+    return c.expiryValid && now <= c.expiry + std::chrono::milliseconds(500);
+}
+
+std::string FieldText(const net::KexoField& f, const base::FieldValue& v) {
+    if (f.type == 's') return std::string(f.text());
+    return v.Text();
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxCatalogueFileBytes) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.resize(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return true;
+}
+
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+}
+
+// Applies one record's fields to the catalogue (the caller holds the catalogue's lock).
+void ApplyRecord(Catalogue& c, net::ByteRange record, bool& keepExpiry) {
+    PinboardDescription* current = nullptr;
+    net::FieldWalker walker(net::RecordFields(record));
+    net::KexoField f;
+    base::FieldValue v;
+    while (walker.Next(f, &v)) {
+        const std::uint32_t id = f.id;
+        if (id == 3) {
+            const std::string name = FieldText(f, v);
+            current = nullptr;
+            for (auto& d : c.descriptions) {
+                if (EqualNoCase(d.name, name)) {
+                    current = &d;
+                    break;
+                }
+            }
+            if (current == nullptr) {
+                c.descriptions.emplace_back();
+                current = &c.descriptions.back();
+                current->name = name;
+            }
+        } else if (id == 32) {
+            keepExpiry = true;
+        } else if (current == nullptr) {
+            continue;
+        } else if (id == 4) {
+            current->description = FieldText(f, v);
+        } else if (id >= 11 && id <= 16) {
+            current->parameterNames[id - 11] = FieldText(f, v);
+        } else if (id == 20) {
+            const std::string kinds = FieldText(f, v);
+            if (kinds.size() <= 6) current->kinds = kinds;
+        } else if (id >= 21 && id <= 26) {
+            current->domains[id - 21] = net::FieldToInt32(f);
+        } else if (id == 40) {
+            current->helpAddress = FieldText(f, v);
+        } else if (id == 41) {
+            current->status = net::FieldToInt32(f);
+        }
+    }
+}
+
+// Applies the records held in bytes, one after another, to the catalogue.
+void LoadBytes(Catalogue& c, const std::vector<std::uint8_t>& bytes) {
+    bool keepExpiry = false;
+    std::size_t offset = 0;
+    std::lock_guard<std::mutex> g(c.lock);
+    while (bytes.size() - offset >= net::kRecordHeaderSize) {
+        const std::uint32_t length = net::LoadU32(bytes.data() + offset + 4);
+        if (length < net::kRecordHeaderSize || length > bytes.size() - offset) break;  // damaged: stop here
+        ApplyRecord(c, net::ByteRange(bytes.data() + offset, length), keepExpiry);
+        if (!keepExpiry) {
+            c.expiryValid = true;
+            c.expiry = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double, std::ratio<3600>>(kCatalogueFreshHours));
+        }
+        offset += length;
+    }
+}
+
+// Without a data folder there is no file: nothing is read or written (never the current folder).
+void LoadInto(Catalogue& c, const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    if (path.empty() || !ReadFile(path, bytes)) return;
+    LoadBytes(c, bytes);
+}
+
+// The registry-backed store serves unless another was installed (tests install fakes).
+std::shared_ptr<BrowserEmulationStore> BrowserStore() {
+    std::lock_guard<std::mutex> g(All().lock);
+    if (!All().browserStore) All().browserStore = MakePlatformBrowserEmulationStore();
+    return All().browserStore;
+}
+
+}  // namespace
+
+const char* PinboardStatusText(std::int32_t status) {
+    switch (status) {
+        case 0: return "Unknown";
+        case 1: return "Active";
+        case 2: return "Test";
+        case 3: return "Under Development";
+        case 4: return "Retired";
+        default: return "Other";
+    }
+}
+
+std::string CatalogueFilePath(const net::ServersDef& server) {
+    const std::string folder = CatalogueFolder();
+    if (folder.empty()) return {};
+    return platform::JoinPath(folder,
+                              SafeFileText(server.host) + "_" + std::to_string(server.port) + ".pindati");
+}
+
+void SetCatalogueFolderForTest(std::string folder) {
+    std::lock_guard<std::mutex> g(All().lock);
+    All().folderForTest = std::move(folder);
+}
+
+void LoadCatalogue(net::ServersDef& server) {
+    std::lock_guard<std::recursive_mutex> g(All().loadLock);
+    LoadInto(CatalogueOf(server), CatalogueFilePath(server));
+}
+
+int FetchCatalogue(net::ServersDef& server) {
+    std::lock_guard<std::recursive_mutex> g(All().loadLock);
+    net::KexoLibHost* host = server.GetConnection();
+    if (host == nullptr) return 0;
+    net::KexoLibClient client;
+    client.AttachHost(host);
+    client.SetReceiveTimeout(net::WorksheetReceiveTimeoutSeconds());
+    client.BeginRecord("DMET");
+    client.AddString(17, "%");
+    net::KexoLibErrorBlock error;
+    if (net::ExecuteClient(client, error) == 0) return 0;
+    const net::ByteRange answer = net::FirstRecord(client.Reply());
+    if (answer.empty()) return 0;  // nothing came back: keep the file as it is
+    const std::string path = CatalogueFilePath(server);
+    if (net::RecordType(answer) == "ARAY") {
+        std::vector<std::uint8_t> bytes;
+        net::FieldWalker walker(net::RecordFields(answer));
+        net::KexoField f;
+        while (walker.Next(f)) {
+            if (f.id != net::kNestedRecordId || f.type != '+' || net::RecordType(f.bytes()) != "DMPB") continue;
+            bytes.insert(bytes.end(), f.data, f.data + f.length);
+        }
+        if (!path.empty() && !WriteFile(path, bytes)) return 0;
+        LoadBytes(CatalogueOf(server), bytes);
+        return 1;
+    }
+    if (!path.empty()) WriteFile(path, std::vector<std::uint8_t>(answer.begin(), answer.end()));
+    return 0;
+}
+
+std::size_t CataloguePinboardCount(net::ServersDef& server, int flags) {
+    Catalogue& c = CatalogueOf(server);
+    {
+        std::lock_guard<std::mutex> g(c.lock);
+        if (!c.descriptions.empty() &&
+            (IsFresh(c, Clock::now()) || !c.expiryValid || (flags & kCatalogueNeverAsk) != 0)) {
+            return c.descriptions.size();
+        }
+    }
+    std::lock_guard<std::recursive_mutex> g(All().loadLock);
+    if (CatalogueFolder().empty()) addin::TheApp().EnsureDataFolder();
+    LoadInto(c, CatalogueFilePath(server));
+    bool fresh;
+    {
+        std::lock_guard<std::mutex> lg(c.lock);
+        fresh = IsFresh(c, Clock::now());
+    }
+    bool mayAsk;
+    {
+        std::lock_guard<std::mutex> lg(c.lock);
+        mayAsk = Clock::now() >= c.retryAfter;
+    }
+    if (!fresh && mayAsk && (flags & kCatalogueNeverAsk) == 0 && FetchCatalogue(server) == 0) {
+        std::lock_guard<std::mutex> lg(c.lock);
+        c.retryAfter = Clock::now() + std::chrono::seconds(kCatalogueRetrySeconds);
+    }
+    std::lock_guard<std::mutex> lg(c.lock);
+    return c.descriptions.size();
+}
+
+std::optional<PinboardDescription> FindCataloguePinboard(net::ServersDef& server, std::string_view name,
+                                                         bool useCurrentCount) {
+    if (!useCurrentCount) CataloguePinboardCount(server, kCatalogueMayFetch);
+    Catalogue& c = CatalogueOf(server);
+    std::lock_guard<std::mutex> g(c.lock);
+    for (const auto& d : c.descriptions) {
+        if (EqualNoCase(d.name, name)) return d;
+    }
+    return std::nullopt;
+}
+
+std::optional<PinboardDescription> CatalogueDescription(net::ServersDef& server, std::size_t index) {
+    Catalogue& c = CatalogueOf(server);
+    std::lock_guard<std::mutex> g(c.lock);
+    if (index >= c.descriptions.size()) return std::nullopt;
+    return c.descriptions[index];
+}
+
+void ClearCatalogue(net::ServersDef& server) {
+    Catalogue& c = CatalogueOf(server);
+    std::lock_guard<std::mutex> g(c.lock);
+    c.descriptions.clear();
+}
+
+void DeleteCatalogueFile(const net::ServersDef& server) {
+    std::lock_guard<std::recursive_mutex> g(All().loadLock);
+    const std::string path = CatalogueFilePath(server);
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove(path, ec);
+}
+
+void EnsureBrowserEmulation(BrowserEmulationStore& store) {
+    using Hive = BrowserEmulationStore::Hive;
+    const std::string process = store.HostProcessName();
+    if (process.empty()) return;
+    const std::string value = process + ".exe";
+    const bool userOpen = store.OpenKey(Hive::CurrentUser);
+    const bool machineOpen = store.OpenKey(Hive::LocalMachine);
+    std::optional<std::uint32_t> current;
+    if (userOpen) current = store.ReadNumber(Hive::CurrentUser, value);
+    if (!current && machineOpen) current = store.ReadNumber(Hive::LocalMachine, value);
+    if (current && *current == kBrowserEmulationMode) return;
+    if (machineOpen) {
+        if (!store.WriteNumber(Hive::LocalMachine, value, kBrowserEmulationMode)) {
+            if (userOpen || store.CreateKey(Hive::CurrentUser)) {
+                store.WriteNumber(Hive::CurrentUser, value, kBrowserEmulationMode);
+            }
+        }
+    } else if (userOpen) {
+        store.WriteNumber(Hive::CurrentUser, value, kBrowserEmulationMode);
+    } else if (!(store.CreateKey(Hive::LocalMachine) &&
+                 store.WriteNumber(Hive::LocalMachine, value, kBrowserEmulationMode))) {
+        if (store.CreateKey(Hive::CurrentUser)) store.WriteNumber(Hive::CurrentUser, value, kBrowserEmulationMode);
+    }
+}
+
+void InstallCatalogueServerHooks() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        net::ServerList& list = net::ServerList::Instance();
+        net::ServerHooks hooks = list.Hooks();
+        auto previousDelete = hooks.deletePinboardFile;
+        hooks.deletePinboardFile = [previousDelete](net::ServersDef& def) {
+            DeleteCatalogueFile(def);
+            if (previousDelete) previousDelete(def);
+        };
+        auto previousEmpty = hooks.emptyPinboardCatalogue;
+        hooks.emptyPinboardCatalogue = [previousEmpty](net::ServersDef& def) {
+            ClearCatalogue(def);
+            if (previousEmpty) previousEmpty(def);
+        };
+        list.SetHooks(std::move(hooks));
+    });
+}
+
+void SetBrowserEmulationStore(std::shared_ptr<BrowserEmulationStore> store) {
+    std::lock_guard<std::mutex> g(All().lock);
+    All().browserStore = std::move(store);
+}
+
+void RefreshCatalogueInBackground(net::ServersDef& server) {
+    Catalogue& c = CatalogueOf(server);
+    {
+        std::lock_guard<std::mutex> g(c.lock);
+        if (c.expiryValid && Clock::now() < c.expiry) return;
+        if (c.refreshing) return;
+        c.refreshing = true;
+    }
+    // The thread finds the entry again by its address, so an entry removed meanwhile is not touched.
+    std::string address = server.address;
+    Catalogue* catalogue = &c;
+    try {
+        std::thread([address, catalogue] {
+            try {
+                if (net::ServersDef* target = net::ServerList::Instance().Find(address)) FetchCatalogue(*target);
+                if (auto store = BrowserStore()) EnsureBrowserEmulation(*store);
+            } catch (...) {
+            }
+            std::lock_guard<std::mutex> g(catalogue->lock);
+            catalogue->refreshing = false;
+            catalogue->refreshDone.notify_all();
+        }).detach();
+    } catch (...) {
+        std::lock_guard<std::mutex> g(c.lock);
+        c.refreshing = false;
+    }
+}
+
+bool WaitForCatalogueRefresh(net::ServersDef& server, int timeoutMs) {
+    Catalogue& c = CatalogueOf(server);
+    std::unique_lock<std::mutex> g(c.lock);
+    return c.refreshDone.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return !c.refreshing; });
+}
+
+bool CataloguePinboardKinds(net::ServersDef& server, std::string_view name, bool currentCount, std::string* kinds) {
+    std::optional<PinboardDescription> d = FindCataloguePinboard(server, name, currentCount);
+    if (!d) return false;
+    if (kinds != nullptr) *kinds = d->kinds;
+    return true;
+}
+
+}  // namespace pinboard

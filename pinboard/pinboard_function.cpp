@@ -1,0 +1,141 @@
+#include "pinboard/pinboard_function.h"
+
+#include "addin/boundary.h"
+#include "addin/trace.h"
+#include "addin/value_pool.h"
+#include "addin/value_text.h"
+#include "net/kexo_client.h"
+#include "net/kexo_error_block.h"
+#include "net/transport/kexo_lib_host.h"
+#include "net/transport/query_requests.h"
+#include "net/transport/server_list.h"
+#include "net/transport/servers_def.h"
+#include "pinboard/pinboard_answer.h"
+#include "pinboard/pinboard_definition.h"
+#include "pinboard/pinboard_request.h"
+#include "pinboard/performance_counter.h"
+#include "platform/process_ids.h"
+
+namespace pinboard {
+namespace {
+
+constexpr int kFailedCode = xl::xlerrNA;
+
+void SetError(xl::XLOPER12* result, int code) {
+    result->xltype = xl::xltypeErr | xl::xlbitDLLFree;
+    result->val.err = code;
+}
+
+void SetValue(xl::XLOPER12* result, const PinboardValue& value) {
+    switch (value.kind) {
+    case PinboardValue::Kind::Number:
+        result->xltype = xl::xltypeNum | xl::xlbitDLLFree;
+        result->val.num = value.number;
+        break;
+    case PinboardValue::Kind::Text:
+        addin::SetResultText12(result, value.text.data(), static_cast<int>(value.text.size()));
+        result->xltype |= xl::xlbitDLLFree;
+        break;
+    case PinboardValue::Kind::QueryError: SetError(result, xl::xlerrName); break;
+    case PinboardValue::Kind::Failed: SetError(result, kFailedCode); break;
+    }
+}
+
+void TraceRequest(const PinboardArgs& args) {
+    if (!addin::IsTracing()) return;
+    addin::TraceWritef("Pinboard Request: %.*s\n", static_cast<int>(args.name.size()), args.name.data());
+    for (int i = 0; i < 6; ++i)
+        if (!args.p[i].empty())
+            addin::TraceWritef(" p%d=%.*s\n", i + 1, static_cast<int>(args.p[i].size()), args.p[i].data());
+}
+
+// The native query on the chosen connection.
+void NativeAnswer(KexoLibPinboardDefinition& def, const PinboardArgs& args, net::ServersDef* defaultServer,
+                  xl::XLOPER12* result) {
+    auto& app = addin::TheApp();
+    const std::uint32_t runOptions = static_cast<std::uint32_t>(app.runOptions.load());
+    const bool usesDefault = (runOptions & addin::kRunOptionIgnoreServerOverride) != 0 || args.serverOverride.empty();
+    if (usesDefault && defaultServer != nullptr) defaultServer->GetConnection();  // the main connection made ready
+
+    net::ChooseResult chosen = net::ChooseResult::Ok;
+    net::KexoLibHost* host = net::ServerList::Instance().ChooseHost(args.serverOverride, runOptions,
+                                                                   platform::CurrentThreadId(), chosen);
+    if (host == nullptr) {
+        addin::TraceWrite("ERROR, No Server\n");
+        return;
+    }
+
+    host->set_protocol(2);
+    app.requestCount.fetch_add(1, std::memory_order_relaxed);
+    net::PinboardQuery query(host, kPinboardService);
+    query.MarkCacheable();
+    bool isAddress = false;
+    if (FillPinboardQuery(query, args, defaultServer, isAddress) != RequestBuild::Ok) return;
+
+    addin::TraceWrite("Calling Execute");
+    if (addin::IsTracing()) query.SetTrace(true);
+    net::KexoLibErrorBlock error;
+    if (query.Execute(error) == 0) return;
+    addin::TraceWrite("...Execute OK\n");
+
+    const net::KexoLibClient& answer = query.client();
+    const std::string_view type = answer.AnswerType();
+    if (type.empty() || type == "QERR") {
+        SetError(result, xl::xlerrName);
+        return;
+    }
+    if (addin::IsTracing()) {
+        addin::TraceWrite("ResultField Fetched\n");
+        addin::TraceDump(answer.ReplyStart(), answer.ReplyLength());
+    }
+    std::int32_t mode = 0;
+    if (answer.GetInt(60, mode) && mode != 0 && defaultServer != nullptr)
+        RecordLocalProcessingMode(def, *defaultServer, mode);
+
+    SetValue(result, ReadPinboardAnswer(answer, isAddress, 0));
+}
+
+}  // namespace
+
+std::atomic<std::int64_t>& PinboardCallCount() {
+    static std::atomic<std::int64_t> count{0};
+    return count;
+}
+
+void AnswerPinboard(const PinboardArgs& args, xl::XLOPER12* result) {
+    try {
+        if (args.name.empty()) {
+            SetError(result, xl::xlerrValue);
+            return;
+        }
+        net::KexoLibClient description;
+        BuildPinboardDescription(args, description);
+
+        KexoLibPinboardDefinition& def = FindOrCreatePinboardDefinition(args.name);
+        VtsPerformanceActivity activity(*def.counter);
+        activity.SetEvidence(args.name);
+        def.useCount.fetch_add(1, std::memory_order_relaxed);
+        TraceRequest(args);
+
+        net::ServersDef* defaultServer = net::ServerList::Instance().Default();
+        if (args.serverOverride.empty() && defaultServer != nullptr) {
+            if (PinboardServerEntry* entry = FindServerEntry(def, *defaultServer, false)) {
+                if (TryLocalTableAnswer(*entry, args, description, result)) {
+                    def.counter->AddUserCounter(0, 1);
+                    return;
+                }
+            }
+        }
+        if (defaultServer != nullptr && !defaultServer->userName.empty()) {
+            HttpPinboardAnswer(*defaultServer, args, result);
+            return;
+        }
+        if (defaultServer != nullptr) CataloguePinboardKinds(*defaultServer, args.name, false, nullptr);
+        NativeAnswer(def, args, defaultServer, result);
+    } catch (...) {
+        addin::TraceWrite("GENERIC ERROR CAUGHT\n");
+        SetError(result, kFailedCode);
+    }
+}
+
+}  // namespace pinboard

@@ -1,0 +1,125 @@
+#include "pinboard/pinboard_old.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "addin/boundary.h"
+#include "addin/no_destructor.h"
+#include "addin/trace.h"
+#include "net/kexo_client.h"
+#include "net/kexo_error_block.h"
+#include "net/transport/kexo_lib_host.h"
+#include "net/transport/query_requests.h"
+#include "net/transport/server_list.h"
+#include "net/transport/servers_def.h"
+#include "pinboard/pinboard_answer.h"
+#include "pinboard/pinboard_request.h"
+
+namespace pinboard {
+namespace {
+
+bool IsGrid(std::string_view text) {
+    if (text.size() != 4) return false;
+    for (std::size_t i = 0; i < 4; ++i)
+        if ((text[i] | 0x20) != "grid"[i]) return false;
+    return true;
+}
+
+struct OldResult {
+    std::mutex lock;  // serialises the calls
+    xl::XLOPER value{};
+    char text[264] = {};  // length byte, then at most 254 characters
+};
+
+OldResult& TheOldResult() {
+    static addin::NoDestructor<OldResult> r;
+    return *r;
+}
+
+void SetOldText(OldResult& r, std::string_view text) {
+    const std::size_t n = std::min(text.size(), kMaxOldText);
+    r.text[0] = static_cast<char>(n);
+    text.copy(r.text + 1, n);
+    r.value.xltype = xl::xltypeStr;
+    r.value.val.str = r.text;
+}
+
+void SetOldValue(OldResult& r, const PinboardValue& v) {
+    switch (v.kind) {
+    case PinboardValue::Kind::Number:
+        r.value.xltype = xl::xltypeNum;
+        r.value.val.num = v.number;
+        break;
+    case PinboardValue::Kind::Text: SetOldText(r, v.text); break;
+    case PinboardValue::Kind::QueryError:
+        r.value.xltype = xl::xltypeErr;
+        r.value.val.err = xl::xlerrName;
+        break;
+    case PinboardValue::Kind::Failed: SetOldText(r, ""); break;
+    }
+}
+
+net::KexoLibHost* ChooseOldHost(std::string_view serverOverride) {
+    if (IsGrid(serverOverride)) return net::KexoLibHost::GridHost();
+    if (!serverOverride.empty())
+        return net::KexoLibHost::FindOrCreate(serverOverride, "", net::SpecSource::Worksheet);
+    net::ServersDef* def = net::ServerList::Instance().Default();
+    return def ? def->GetConnection() : nullptr;
+}
+
+void Ask(OldResult& r, const PinboardArgs& args) {
+    if (addin::IsTracing()) {
+        addin::TraceWritef("Pinboard Request: %.*s\n", static_cast<int>(args.name.size()), args.name.data());
+        for (int i = 0; i < 6; ++i)
+            if (!args.p[i].empty())
+                addin::TraceWritef(" p%d=%.*s\n", i + 1, static_cast<int>(args.p[i].size()), args.p[i].data());
+    }
+    net::KexoLibHost* host = ChooseOldHost(args.serverOverride);
+    if (host == nullptr) {
+        addin::TraceWrite("ERROR, No Server\n");
+        return;
+    }
+    net::ServersDef* defaultServer = net::ServerList::Instance().Default();
+    host->set_protocol(2);
+    addin::TheApp().requestCount.fetch_add(1, std::memory_order_relaxed);
+    net::PinboardQuery query(host, kPinboardService);
+    query.MarkCacheable();
+    bool isAddress = false;
+    if (FillPinboardQuery(query, args, defaultServer, isAddress) != RequestBuild::Ok) return;
+
+    addin::TraceWrite("Calling Execute");
+    if (addin::IsTracing()) query.SetTrace(true);
+    net::KexoLibErrorBlock error;
+    if (query.Execute(error) == 0) return;
+    addin::TraceWrite("...Execute OK\n");
+
+    const net::KexoLibClient& answer = query.client();
+    const std::string_view type = answer.AnswerType();
+    if (type.empty() || type == "QERR") {
+        SetOldValue(r, PinboardValue{PinboardValue::Kind::QueryError, 0, {}});
+        return;
+    }
+    if (addin::IsTracing()) {
+        addin::TraceWrite("ResultField Fetched\n");
+        addin::TraceDump(answer.ReplyStart(), answer.ReplyLength());
+    }
+    SetOldValue(r, ReadPinboardAnswer(answer, isAddress, kMaxOldText));
+}
+
+}  // namespace
+
+xl::XLOPER* AnswerPinboardOld(const PinboardArgs& args) {
+    OldResult& r = TheOldResult();
+    std::lock_guard<std::mutex> g(r.lock);
+    SetOldText(r, "");
+    try {
+        Ask(r, args);
+    } catch (...) {
+        addin::TraceWrite("GENERIC ERROR CAUGHT\n");
+        SetOldText(r, "");
+    }
+    return &r.value;
+}
+
+}  // namespace pinboard

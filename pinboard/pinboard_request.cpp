@@ -1,0 +1,107 @@
+#include "pinboard/pinboard_request.h"
+
+#include <charconv>
+
+#include "addin/trace.h"
+#include "net/kexo_client.h"
+#include "net/transport/query_requests.h"
+#include "net/transport/servers_def.h"
+
+namespace pinboard {
+namespace {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// The filter text of a handle made by "FunctionFilter". Filters are not kept yet, so no handle names one.
+std::optional<std::string> FilterTextForHandle(std::string_view) { return std::nullopt; }
+
+}  // namespace
+
+void BuildPinboardDescription(const PinboardArgs& args, net::KexoLibClient& client) {
+    client.Reset();
+    client.BeginRecord("PREQ");
+    client.AddString(100, args.name);
+    client.AddString(101, args.row);
+    client.AddString(102, args.column);
+    client.AddString(103, args.serverOverride);
+    std::uint32_t sum = 0;
+    for (char c : args.name) sum += static_cast<unsigned char>(c);
+    client.AddInt(104, static_cast<std::int32_t>(sum));
+    for (std::uint32_t i = 0; i < 6; ++i) client.AddString(121 + i, args.p[i]);
+}
+
+bool IsAddressRequest(std::string_view name) { return EqualNoCase(name, kAddressPinboard); }
+
+std::optional<std::int32_t> RowColumnFieldValue(std::string_view text) {
+    std::int32_t v = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (text.empty() || ec != std::errc() || ptr != end || v < 2) return std::nullopt;
+    return v - 1;
+}
+
+std::string PinboardParameterString(const PinboardArgs& args, std::string_view p6Text) {
+    std::string s;
+    for (int i = 0; i < 5; ++i) {
+        if (args.p[i].empty()) continue;
+        if (i > 0) s += '&';
+        s += 'p';
+        s += static_cast<char>('1' + i);
+        s += '=';
+        s += args.p[i];
+    }
+    if (!args.p[5].empty()) {
+        s += "&p6=";
+        s += p6Text;
+    }
+    return s;
+}
+
+std::string CheckedP6(const PinboardArgs& args, net::ServersDef* defaultServer) {
+    std::string p6(args.p[5]);
+    if (p6.empty()) return p6;
+    if (defaultServer == nullptr) {
+        addin::TraceWrite("Server Not found");
+        return p6;
+    }
+    std::string kinds;
+    if (!CataloguePinboardKinds(*defaultServer, args.name, false, &kinds)) {
+        addin::TraceWrite("Pinboard not found");
+        return p6;
+    }
+    if (kinds.size() >= 6 && kinds[5] == 'F') {
+        if (auto filter = FilterTextForHandle(p6)) p6 = *filter;
+        addin::TraceWrite("Filter Value is &p6=" + p6);
+        return p6;
+    }
+    addin::TraceWrite("Pinboard not filtered");
+    return p6;
+}
+
+RequestBuild FillPinboardQuery(net::PinboardQuery& query, const PinboardArgs& args, net::ServersDef* defaultServer,
+                               bool& isAddress) {
+    query.SetPinboardName(args.name);
+    isAddress = IsAddressRequest(args.name);
+    if (isAddress) {
+        if (!args.p[0].empty()) query.SetText(70, args.p[0]);
+        if (args.p[1].empty()) return RequestBuild::AddressWithoutP2;
+        query.SetText(71, args.p[1]);
+        if (!args.p[2].empty() && args.p[2].size() <= kMaxAddressP3) query.SetText(66, args.p[2]);
+    } else {
+        query.SetText(20, PinboardParameterString(args, CheckedP6(args, defaultServer)));
+    }
+    query.SetInt(32, 1);
+    query.SetInt(27, 141);
+    if (auto row = RowColumnFieldValue(args.row)) query.SetInt(30, *row);
+    if (auto column = RowColumnFieldValue(args.column)) query.SetInt(31, *column);
+    return RequestBuild::Ok;
+}
+
+}  // namespace pinboard

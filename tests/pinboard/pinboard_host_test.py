@@ -1,0 +1,243 @@
+#!/usr/bin/env python3
+"""Drives "Pinboard" and "PinboardOld" through xlhost against the reference server, fault modes included.
+
+    pinboard_host_test.py --xlhost PATH --addin PATH --server PATH [--wine]
+
+Starts two reference servers (one plain, one with a fault on some of the sample pinboards), runs xlhost with
+formulas against them and checks the printed values, xlhost's exit status (it fails when an asynchronous call
+is completed twice or never) and the add-in's trace lines. Exits 77 (skipped) when the server is not built.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIPPED = 77
+USER_KEY = "HKCU\\Software\\Brantwell\\VeltranaExcel\\"
+MACHINE_KEY = "HKLM\\SOFTWARE\\Brantwell\\VeltranaExcel\\"
+DEFAULT_SETTINGS = {"Server": "", "RunOptions": "", "FuncFlags": "0", "RequestTimeout": ""}
+FAULTS = {
+    "shop.town": "hang",
+    "shop.manager": "close",
+    "shop.opened": "digit",
+    "shop.avgday": "kxer",
+    "town.population": "short",
+    "product.price": "delay=300",
+}
+
+
+class Server:
+    def __init__(self, binary, extra):
+        self.data = tempfile.mkdtemp(prefix="vts-pinboard-")
+        self.process = subprocess.Popen([binary, "--data", self.data, "--port", "0", "--no-discovery", *extra],
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        first = self.process.stdout.readline().strip()
+        if not first.startswith("listening on 127.0.0.1:"):
+            self.stop()
+            raise SystemExit(f"reference server did not start: {first!r}")
+        self.address = first.rsplit(" ", 1)[1]
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+        shutil.rmtree(self.data, ignore_errors=True)
+
+
+class Host:
+    def __init__(self, xlhost, addin, wine):
+        self.xlhost = os.path.abspath(xlhost)
+        self.wine = wine
+        self.addin = self.path(os.path.abspath(addin))
+
+    def path(self, unix_path):
+        return "Z:" + unix_path.replace("/", "\\") if self.wine else unix_path
+
+    def run(self, settings, formulas, threads=None):
+        """Runs the formulas in a fresh folder; returns (status, printed lines, trace text, stderr, seconds)."""
+        with tempfile.TemporaryDirectory(prefix="xlhost-pinboard-") as work:
+            env = dict(os.environ)
+            env["VELTRANA_REGISTRY"] = os.path.join(work, "registry")
+            env["APPDATA"] = os.path.join(work, "appdata")
+            os.makedirs(env["APPDATA"])
+            if self.wine:
+                env["LC_ALL"] = "C.UTF-8"
+            command = (["wine"] if self.wine else []) + [self.xlhost, "--addin", self.addin]
+            if threads:
+                command += ["--threads", str(threads)]
+            # Under Wine the settings live in the prefix's registry and outlast the run: every run writes
+            # all the settings these tests use, empty meaning absent.
+            for name, value in {**DEFAULT_SETTINGS, **settings}.items():
+                # Developer mode (which opens the trace file) is read from the machine-wide key only.
+                key = MACHINE_KEY if name == "FuncFlags" else USER_KEY
+                command += ["--reg", f"{key}{name}={value}"]
+            command += ["eval", *formulas]
+            started = time.monotonic()
+            done = subprocess.run(command, cwd=work, env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                                  timeout=300)
+            seconds = time.monotonic() - started
+            out = done.stdout.decode("utf-8", "replace").replace("\r\n", "\n").split("\n")
+            if out and out[-1] == "":
+                out.pop()
+            trace_path = os.path.join(work, "VTSExcelTrace.out")
+            trace = ""
+            if os.path.exists(trace_path):
+                with open(trace_path, "rb") as f:
+                    trace = f.read().decode("latin-1").replace("\r\n", "\n")
+            err = done.stderr.decode("utf-8", "replace")
+            return done.returncode, out, trace, err, seconds
+
+
+class Checks:
+    def __init__(self):
+        self.failed = 0
+        self.total = 0
+
+    def case(self, name, host, settings, table, threads=None, trace_has=(), trace_lacks=(), max_seconds=None):
+        """table: (formula, expected) pairs; expected is the exact printed line or a compiled regex."""
+        self.total += 1
+        formulas = [f for f, _ in table]
+        status, out, trace, err, seconds = host.run(settings, formulas, threads)
+        problems = []
+        if status != 0:
+            problems.append(f"xlhost exit status {status}: {err.strip()}")
+        if len(out) != len(table):
+            problems.append(f"{len(out)} lines printed for {len(table)} formulas: {out}")
+        for (formula, expected), actual in zip(table, out):
+            ok = expected.fullmatch(actual) if isinstance(expected, re.Pattern) else actual == expected
+            if not ok:
+                problems.append(f"{formula}: expected {getattr(expected, 'pattern', expected)!r}, got {actual!r}")
+        for text in trace_has:
+            if text not in trace:
+                problems.append(f"trace lacks {text!r}")
+        for text in trace_lacks:
+            if text in trace:
+                problems.append(f"trace holds {text!r}")
+        if max_seconds is not None and seconds > max_seconds:
+            problems.append(f"took {seconds:.1f} s, more than {max_seconds} s")
+        print(f"{'ok  ' if not problems else 'FAIL'} {name}")
+        for p in problems:
+            print("     " + p)
+        if problems:
+            self.failed += 1
+            if trace:
+                print("     trace (last lines): " + "|".join(trace.splitlines()[-12:]))
+
+
+NUMBER = re.compile(r"-?[0-9.E+-]+")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--xlhost", required=True)
+    parser.add_argument("--addin", required=True)
+    parser.add_argument("--server", required=True)
+    parser.add_argument("--wine", action="store_true")
+    options = parser.parse_args()
+    if not os.access(options.server, os.X_OK):
+        print(f"reference server {options.server} not built: skipped")
+        return SKIPPED
+
+    host = Host(options.xlhost, options.addin, options.wine)
+    plain = Server(options.server, [])
+    faulty = Server(options.server, [a for n, s in FAULTS.items() for a in ("--fault-pinboard", f"{n}:{s}")])
+    checks = Checks()
+    try:
+        on = {"Server": plain.address}
+        traced = {"Server": plain.address, "FuncFlags": "4"}
+
+        checks.case("values of every sample type", host, on, [
+            ('=Pinboard("estate.shops")', "16"),
+            ('=Pinboard("ESTATE.Shops")', "16"),
+            ('=Pinboard("shop.name", "3")', re.compile(r'"Brantwell .+"')),
+            ('=Pinboard("shop.sales", "AKL", "2024-01-01", "2024-01-31")', "307143.4"),
+            ('=Pinboard("shop.avgday", "AKL")', NUMBER),
+            ('=Pinboard("shop.opened", "AKL")', re.compile(r'"\d\d-[A-Z][a-z][a-z]-\d{4} 09:00\.00"')),
+            ('=Pinboard("estate.lastday")', '"29-Apr-2024 23:59.59"'),
+            ('=Pinboard("shop.manager", "GIS")', "#N/A"),
+            ('=Pinboard("no.such.pinboard")', "#NAME?"),
+            ('=Pinboard("")', "#VALUE!"),
+            ('=Pinboard("address.demographic",,"1 Queen Street, Auckland")',
+             re.compile(r'"Auckland, Auckland: population \d+.*"')),
+            ('=Pinboard("address.demographic","key")', "#N/A"),
+            ('=Pinboard("address.demographic",,"Nowhere")', "#N/A"),
+        ])
+        checks.case("row 1, no row and a row that is not a number ask the first row; row 3 the third", host, on, [
+            ('=Pinboard("shop.list",,,,,,,"1","2")', '"Brantwell Whangarei"'),
+            ('=Pinboard("shop.list",,,,,,,,"2")', '"Brantwell Whangarei"'),
+            ('=Pinboard("shop.list",,,,,,,"x","2")', '"Brantwell Whangarei"'),
+            ('=Pinboard("shop.list",,,,,,,"3","2")', '"Brantwell Takapuna"'),
+        ])
+        checks.case("PinboardOld answers the same values, failures as empty text", host, on, [
+            ('=PinboardOld("estate.shops")', "16"),
+            ('=PinboardOld("shop.sales", "AKL", "2024-01-01", "2024-01-31")', "307143.4"),
+            ('=PinboardOld("estate.lastday")', '"29-Apr-2024 23:59.59"'),
+            ('=PinboardOld("shop.list",,,,,,,"3","2")', '"Brantwell Takapuna"'),
+            ('=PinboardOld("shop.manager", "GIS")', '""'),
+            ('=PinboardOld("no.such.pinboard")', "#NAME?"),
+            ('=PinboardOld("address.demographic","key")', '""'),
+        ])
+        checks.case("a traced call writes its request, execute and field lines", host, traced, [
+            ('=Pinboard("shop.sales", "AKL", "2024-01-01", "2024-01-31")', "307143.4"),
+        ], threads=1, trace_has=[
+            "Pinboard Request: shop.sales\n p1=AKL\n p2=2024-01-01\n p3=2024-01-31\n",
+            "Calling Execute", "...Execute OK\nResultField Fetched\n", "FieldId=3 Len=8, eType=I, pData=",
+        ])
+        checks.case("P1 empty: the parameters still reach the server", host, traced, [
+            ('=Pinboard("shop.units",,"2")', NUMBER),
+        ], threads=1, trace_has=["Pinboard Request: shop.units\n p2=2\n", "Calling Execute"])
+        checks.case("P6 is checked against the server's pinboard catalogue", host, traced, [
+            ('=Pinboard("estate.shops",,,,,,"x")', "16"),
+            ('=Pinboard("not.listed",,,,,,"x")', "#NAME?"),
+        ], threads=1, trace_has=["Pinboard not filteredCalling Execute", "Pinboard not foundCalling Execute"])
+        checks.case("no server: error value and trace line", host, {"FuncFlags": "4"}, [
+            ('=Pinboard("estate.shops")', "#N/A"),
+            ('=PinboardOld("estate.shops")', '""'),
+        ], threads=1, trace_has=["Pinboard Request: estate.shops\nERROR, No Server\n"], trace_lacks=["Calling Execute"])
+        checks.case("an override to a closed port fails; the override names a server", host, on, [
+            ('=Pinboard("estate.shops",,,,,,,,,"127.0.0.1:1")', "#N/A"),
+            ('=Pinboard("estate.shops",,,,,,,,,"' + plain.address + '")', "16"),
+            ('=PinboardOld("estate.shops",,,,,,,,,"127.0.0.1:1")', '""'),
+        ])
+        checks.case("RunOptions bit 8 ignores the override", host, {**on, "RunOptions": "8"}, [
+            ('=Pinboard("estate.shops",,,,,,,,,"127.0.0.1:1")', "16"),
+        ])
+        checks.case("many calls on eight threads", host, on,
+                    [(f'=Pinboard("shop.units", "{s}", "{d}")', NUMBER) for s in range(1, 9) for d in range(1, 5)],
+                    threads=8)
+
+        fault_settings = {"Server": faulty.address, "RequestTimeout": "2"}
+        checks.case("fault modes complete every call once", host, fault_settings, [
+            ('=Pinboard("product.price", "100103")', NUMBER),         # delay
+            ('=Pinboard("shop.town", "AKL")', "#N/A"),                # hang: receive time-out
+            ('=Pinboard("shop.manager", "AKL")', "#N/A"),             # close mid-reply
+            ('=Pinboard("shop.opened", "AKL")', "#N/A"),              # digit header
+            ('=Pinboard("shop.avgday", "AKL")', "#N/A"),              # KXER
+            ('=Pinboard("town.population", "Auckland")', "#N/A"),     # short length
+            ('=Pinboard("no.such.pinboard")', "#NAME?"),              # QERR
+            ('=Pinboard("estate.shops")', "16"),                      # the server still answers
+        ], max_seconds=60)
+        checks.case("fault modes through PinboardOld", host, fault_settings, [
+            ('=PinboardOld("shop.town", "AKL")', '""'),
+            ('=PinboardOld("shop.manager", "AKL")', '""'),
+            ('=PinboardOld("shop.opened", "AKL")', '""'),
+            ('=PinboardOld("shop.avgday", "AKL")', '""'),
+            ('=PinboardOld("town.population", "Auckland")', '""'),
+            ('=PinboardOld("estate.shops")', "16"),
+        ], max_seconds=60)
+    finally:
+        host.run({}, ['=Element("a",1)'])  # leaves the settings empty for whatever runs next in the prefix
+        plain.stop()
+        faulty.stop()
+    print(f"{checks.total - checks.failed} of {checks.total} cases passed")
+    return 1 if checks.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
