@@ -40,12 +40,28 @@ server_reg="HKCU\\Software\\Brantwell\\VeltranaExcel\\Server=127.0.0.1:$port"
 sheet=demo/sample.sheet
 [ -f "$sheet" ] || sheet=demo/element.sheet
 
+# Prints each result next to the formula that made it: "CELL<TAB>result" lines on stdin, the sheet as $1.
+beside_formulas() {
+  python3 -c '
+import sys
+formulas = {}
+for line in open(sys.argv[1], encoding="utf-8"):
+    cell, sep, content = line.strip().partition(": ")
+    if sep and content.startswith("="):
+        formulas[cell] = content
+for line in sys.stdin:
+    cell, _, result = line.rstrip("\r\n").partition("\t")
+    formula = formulas.get(cell, "")
+    print(f"{cell:<5} {formula:<58} {result}")
+' "$1"
+}
+
 echo "== $sheet in the Linux add-in (build/linux/bin/BrantwellVeltrana.so) =="
-build/linux/bin/xlhost --reg "$server_reg" sheet "$sheet"
+build/linux/bin/xlhost --reg "$server_reg" sheet "$sheet" | beside_formulas "$sheet"
 
 echo "== $sheet in the Windows XLL under Wine (build/win/bin/BrantwellVeltrana.xll) =="
 veltrana_wine_start
-tools/xlhost-wine --reg "$server_reg" sheet "$sheet" | tr -d '\r'
+tools/xlhost-wine --reg "$server_reg" sheet "$sheet" | beside_formulas "$sheet"
 
 echo "== Plotting the estate's shops (demo/shops.sheet, towns sized by floor area) =="
 VTS_MAP_PNG="$out/shops-linux.png" build/linux/bin/xlhost --reg "$server_reg" sheet demo/shops.sheet \
