@@ -1,5 +1,7 @@
 #include "net/kexo_client.h"
 
+#include "base/clock_calendar.h"
+
 #include <chrono>
 #include <cstring>
 #include <exception>
@@ -23,19 +25,6 @@ unsigned BytesFor(std::uint32_t v) {
     if (v <= 0xFFFF) return 2;
     if (v <= 0xFFFFFF) return 3;
     return 4;
-}
-
-base::CalendarRecord FromClock(const platform::ClockReading& r) {
-    base::CalendarRecord c;
-    c.year = static_cast<std::uint16_t>(r.year);
-    c.month = static_cast<std::uint16_t>(r.month);
-    c.dayOfWeek = static_cast<std::uint16_t>(r.dayOfWeek);
-    c.day = static_cast<std::uint16_t>(r.day);
-    c.hour = static_cast<std::uint16_t>(r.hour);
-    c.minute = static_cast<std::uint16_t>(r.minute);
-    c.second = static_cast<std::uint16_t>(r.second);
-    c.millisecond = static_cast<std::uint16_t>(r.millisecond);
-    return c;
 }
 
 // A small field header under construction: type byte and id, then any length word.
@@ -270,7 +259,7 @@ bool KexoLibClient::AddDateTime(std::uint32_t id, const base::CalendarRecord& c)
     return AddSized('.', id, b, 4, 0);
 }
 
-bool KexoLibClient::AddDateTimeNow(std::uint32_t id) { return AddDateTime(id, FromClock(platform::LocalNow())); }
+bool KexoLibClient::AddDateTimeNow(std::uint32_t id) { return AddDateTime(id, base::CalendarFromClock(platform::LocalNow())); }
 
 bool KexoLibClient::AddUtcTime(std::uint32_t id, const base::CalendarRecord& c) {
     std::uint8_t b[kTimestampSize];
@@ -278,7 +267,7 @@ bool KexoLibClient::AddUtcTime(std::uint32_t id, const base::CalendarRecord& c) 
     return AddSized('y', id, b, kTimestampSize, 0);
 }
 
-bool KexoLibClient::AddUtcTimeNow(std::uint32_t id) { return AddUtcTime(id, FromClock(platform::UtcNow())); }
+bool KexoLibClient::AddUtcTimeNow(std::uint32_t id) { return AddUtcTime(id, base::CalendarFromClock(platform::UtcNow())); }
 
 bool KexoLibClient::AddFixed(std::uint32_t id, char type, const void* bytes, std::size_t size) {
     std::size_t fixed;

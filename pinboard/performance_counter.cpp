@@ -1,5 +1,7 @@
 #include "pinboard/performance_counter.h"
 
+#include "base/clock_calendar.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,19 +24,7 @@ std::uint32_t SteadyTicks() {
 
 std::atomic<VtsPerformanceCounter::TickSource> g_tickSource{&SteadyTicks};
 
-base::CalendarRecord Now() {
-    const platform::ClockReading r = platform::LocalNow();
-    base::CalendarRecord c;
-    c.year = static_cast<std::uint16_t>(r.year);
-    c.month = static_cast<std::uint16_t>(r.month);
-    c.dayOfWeek = static_cast<std::uint16_t>(r.dayOfWeek);
-    c.day = static_cast<std::uint16_t>(r.day);
-    c.hour = static_cast<std::uint16_t>(r.hour);
-    c.minute = static_cast<std::uint16_t>(r.minute);
-    c.second = static_cast<std::uint16_t>(r.second);
-    c.millisecond = static_cast<std::uint16_t>(r.millisecond);
-    return c;
-}
+base::CalendarRecord Now() { return base::LocalNowCalendar(); }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

@@ -1,3 +1,4 @@
+#include <cmath>
 #include "refserver/site_files.h"
 
 #include <charconv>
@@ -79,14 +80,15 @@ std::string SiteFiles::MapDefinition() {
   std::string out = "mapdef\nname=New Zealand\nurl=/maps/nz.png\n";
   out += "size=" + std::to_string(kMapWidth) + "," + std::to_string(kMapHeight) + "\n";
   out += "scale=100,56\n";  // about 100 km per 56 pixels at these latitudes
+  // Calibration and place coordinates are absolute degrees: this map lies south of the equator.
   const double corners[][2] = {{166.0, -34.0}, {179.0, -34.0}, {166.0, -47.5}, {179.0, -47.5}};
   for (const auto& c : corners)
-    out += "point=" + std::to_string(MapX(c[0])) + "," + std::to_string(MapY(c[1])) + "," + Num(c[0]) + "," +
-           Num(c[1]) + "\n";
+    out += "point=" + std::to_string(MapX(c[0])) + "," + std::to_string(MapY(c[1])) + "," + Num(std::fabs(c[0])) + "," +
+           Num(std::fabs(c[1])) + "\n";
   auto towns = db_.Query("SELECT name, latitude, longitude FROM town ORDER BY name");
   for (const auto& t : towns.rows)
     out += "place=" + std::to_string(MapX(Real(t[2]))) + "," + std::to_string(MapY(Real(t[1]))) + "," + SqlText(t[0]) +
-           "," + Num(t[2]) + "," + Num(t[1]) + "\n";
+           "," + Num(std::fabs(Real(t[2]))) + "," + Num(std::fabs(Real(t[1]))) + "\n";
   out += "end\n";
   return out;
 }

@@ -294,7 +294,7 @@ TEST_F(VtsServerTest, Catalogue) {
   EXPECT_EQ(StatusOf(r), 200);
   const std::string cat = Body(r);
   EXPECT_EQ(cat.substr(0, 7), "mapdef\n");
-  EXPECT_NE(cat.find("\nplace=438,142,Auckland,174.7633,-36.8485\n"), std::string::npos);
+  EXPECT_NE(cat.find("\nplace=438,142,Auckland,174.7633,36.8485\n"), std::string::npos);
   EXPECT_NE(cat.find("\nend\noverlaydef\nname=Brantwell Shops\nurl=/maps/shops.eov\n"), std::string::npos);
   const std::string eov = Body(HttpGet(port(), "/maps/shops.eov"));
   EXPECT_NE(eov.find("\np,174.7647,-36.8497,1450,Brantwell Queen Street, Auckland\n"), std::string::npos);

@@ -28,6 +28,7 @@ rm -rf "$out/server-data"
 mkdir -p "$out/server-data"
 coproc SERVER { exec build/linux/bin/vts-server --data "$out/server-data" --port 0 --no-discovery; }
 server_pid=$SERVER_PID
+export VELTRANA_WINEPREFIX="$out/wineprefix"
 # shellcheck source=/dev/null
 source tools/wine-env.sh build/win
 cleanup() { kill "$server_pid" 2>/dev/null || true; veltrana_wine_stop; }
@@ -64,6 +65,13 @@ veltrana_wine_start
 tools/xlhost-wine --reg "$server_reg" sheet "$sheet" | beside_formulas "$sheet"
 
 echo "== Plotting the estate's shops (demo/shops.sheet, towns sized by floor area) =="
+# The server's New Zealand map definition names the towns, so the plot chooses it; its picture comes from
+# the default server on first use and is cached in the data folder.
+win_appdata="$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r' | sed -e 's|^C:|drive_c|' -e 's|\\|/|g')"
+for folder in "$APPDATA/Brantwell/VTSExcel" "$WINEPREFIX/$win_appdata/Brantwell/VTSExcel"; do
+  mkdir -p "$folder"
+  curl -sf "http://127.0.0.1:$port/maps/nz.mapdef" -o "$folder/nz.mapdef"
+done
 VTS_MAP_PNG="$out/shops-linux.png" build/linux/bin/xlhost --reg "$server_reg" sheet demo/shops.sheet \
   --select A1:B16 --command BWLVT_PlotMap
 VTS_MAP_PNG="Z:${out//\//\\}\\shops-windows.png" tools/xlhost-wine --reg "$server_reg" sheet demo/shops.sheet \

@@ -1,7 +1,8 @@
 # Sourced by the scripts that run the Windows build under Wine: a private 32-bit prefix, no prompts, no display.
 # Usage: source tools/wine-env.sh <build dir>
 _veltrana_build="${1:-build/win}"
-export WINEPREFIX="$(cd "$_veltrana_build" && pwd)/wineprefix"
+# VELTRANA_WINEPREFIX picks another prefix (the demo keeps its own, so its data folder never meets the tests').
+export WINEPREFIX="${VELTRANA_WINEPREFIX:-$(cd "$_veltrana_build" && pwd)/wineprefix}"
 export WINEARCH=win32
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
