@@ -66,17 +66,9 @@ void NativeAnswer(KexoLibPinboardDefinition& def, const PinboardArgs& args, net:
     }
 
     host->set_protocol(2);
-    app.requestCount.fetch_add(1, std::memory_order_relaxed);
     net::PinboardQuery query(host, kPinboardService);
-    query.MarkCacheable();
     bool isAddress = false;
-    if (FillPinboardQuery(query, args, defaultServer, isAddress) != RequestBuild::Ok) return;
-
-    addin::TraceWrite("Calling Execute");
-    if (addin::IsTracing()) query.SetTrace(true);
-    net::KexoLibErrorBlock error;
-    if (query.Execute(error) == 0) return;
-    addin::TraceWrite("...Execute OK\n");
+    if (!SendPinboardQuery(query, args, defaultServer, isAddress)) return;
 
     const net::KexoLibClient& answer = query.client();
     const std::string_view type = answer.AnswerType();

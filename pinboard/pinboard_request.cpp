@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "addin/brantwell_veltrana_app.h"
 #include "addin/trace.h"
 #include "net/kexo_client.h"
 #include "net/transport/query_requests.h"
@@ -102,6 +103,19 @@ RequestBuild FillPinboardQuery(net::PinboardQuery& query, const PinboardArgs& ar
     if (auto row = RowColumnFieldValue(args.row)) query.SetInt(30, *row);
     if (auto column = RowColumnFieldValue(args.column)) query.SetInt(31, *column);
     return RequestBuild::Ok;
+}
+
+bool SendPinboardQuery(net::PinboardQuery& query, const PinboardArgs& args, net::ServersDef* defaultServer,
+                       bool& isAddress) {
+    addin::TheApp().requestCount.fetch_add(1, std::memory_order_relaxed);
+    query.MarkCacheable();
+    if (FillPinboardQuery(query, args, defaultServer, isAddress) != RequestBuild::Ok) return false;
+    addin::TraceWrite("Calling Execute");
+    if (addin::IsTracing()) query.SetTrace(true);
+    net::KexoLibErrorBlock error;
+    if (query.Execute(error) == 0) return false;
+    addin::TraceWrite("...Execute OK\n");
+    return true;
 }
 
 }  // namespace pinboard

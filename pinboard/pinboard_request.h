@@ -45,4 +45,9 @@ enum class RequestBuild { Ok, AddressWithoutP2 };
 RequestBuild FillPinboardQuery(net::PinboardQuery& query, const PinboardArgs& args, net::ServersDef* defaultServer,
                                bool& isAddress);
 
+// Counts the native request, fills the cacheable query and executes it between the "Calling Execute" and
+// "...Execute OK\n" trace lines. False when the request cannot be built or the exchange fails.
+bool SendPinboardQuery(net::PinboardQuery& query, const PinboardArgs& args, net::ServersDef* defaultServer,
+                       bool& isAddress);
+
 }  // namespace pinboard
