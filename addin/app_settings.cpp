@@ -6,7 +6,8 @@
 #include <string>
 
 #include "addin/brantwell_veltrana_app.h"
-#include "addin/server_list_seam.h"
+#include "addin/startup.h"
+#include "net/transport/server_list.h"
 #include "platform/file_system.h"
 #include "platform/registry.h"
 
@@ -52,8 +53,9 @@ void CBrantwellVeltranaApp::LoadSettings() {
     ReadDecimalSetting(platform::Hive::LocalMachine, "RunOptions", runOptions);
     ReadDecimalSetting(platform::Hive::CurrentUser, "RunOptions", runOptions);
 
-    LoadServerDefinitions();
-    if (funcFlags.load() & kFuncFlagDeveloperMode) AddThisPcServer();
+    InstallSubsystems();
+    net::ServerList::Instance().LoadDefinitions();
+    if (funcFlags.load() & kFuncFlagDeveloperMode) net::ServerList::Instance().AddLocalMachineEntry();
 
     if (DataFolder().empty()) {
         EnsureDataFolder();

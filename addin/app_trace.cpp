@@ -1,10 +1,10 @@
-// The application object's trace file, and the free functions the rest of the add-in traces through.
-#include <cstdarg>
+// The application object's trace file: the sink of every trace line while developer mode or "Record Debug
+// Trace" is on.
 #include <cstdio>
 #include <string>
 
 #include "addin/brantwell_veltrana_app.h"
-#include "addin/trace.h"
+#include "base/trace.h"
 
 namespace addin {
 
@@ -34,43 +34,12 @@ void CBrantwellVeltranaApp::TraceWrite(std::string_view text) {
 
 void CBrantwellVeltranaApp::TraceDump(const void* start, std::size_t length) {
     if (!IsTracing()) return;
-    TraceWrite(FormatTraceDump(start, length));
+    TraceWrite(base::FormatTraceDump(start, length));
 }
 
 void CBrantwellVeltranaApp::SetTraceFileName(std::string name) {
     std::lock_guard<std::mutex> guard(traceLock_);
     traceFileName_ = std::move(name);
 }
-
-bool IsTracing() { return TheApp().IsTracing(); }
-
-void TraceWrite(std::string_view text) { TheApp().TraceWrite(text); }
-
-void TraceWritef(const char* format, ...) {
-    if (!IsTracing()) return;
-    char small[512];
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(small, sizeof small, format, args);
-    va_end(args);
-    if (n < 0) {
-        va_end(again);
-        return;
-    }
-    if (static_cast<std::size_t>(n) < sizeof small) {
-        va_end(again);
-        TheApp().TraceWrite(std::string_view(small, static_cast<std::size_t>(n)));
-        return;
-    }
-    std::string text(static_cast<std::size_t>(n) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, again);
-    va_end(again);
-    text.resize(static_cast<std::size_t>(n));
-    TheApp().TraceWrite(text);
-}
-
-void TraceDump(const void* start, std::size_t length) { TheApp().TraceDump(start, length); }
 
 }  // namespace addin

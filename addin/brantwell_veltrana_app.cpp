@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "addin/no_destructor.h"
+#include "addin/startup.h"
+#include "base/no_destructor.h"
 #include "platform/file_system.h"
 #include "platform/module_path.h"
 #include "platform/registry.h"
@@ -40,13 +41,21 @@ void CBrantwellVeltranaApp::SetDataFolder(std::string folder) {
 }
 
 CBrantwellVeltranaApp& TheApp() {
-    static NoDestructor<CBrantwellVeltranaApp> app;
+    static base::NoDestructor<CBrantwellVeltranaApp> app;
     return *app;
 }
 
-void EnsureAddinStarted() {
+void CBrantwellVeltranaApp::EnsureStarted() {
     static std::once_flag started;
-    std::call_once(started, [] { TheApp().InitInstance(); });
+    std::call_once(started, [this] {
+        InstallSubsystems();
+        InitInstance();
+    });
+}
+
+void EnsureAddinStarted() {
+    InstallApplication();
+    TheApp().EnsureStarted();
 }
 
 }  // namespace addin

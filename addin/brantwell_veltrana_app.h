@@ -15,23 +15,22 @@
 #include <string>
 #include <string_view>
 
-#include "addin/back_task.h"
+#include "base/app_services.h"
+#include "base/back_task.h"
+#include "base/trace.h"
 
 namespace addin {
 
-// RunOptions bits.
-constexpr std::int32_t kRunOptionLocalProcessing = 1;      // "Enable local processing"
-constexpr std::int32_t kRunOptionLocalDiskCache = 2;       // "Use local disk to store cache. (SSD recommended)"
-constexpr std::int32_t kRunOptionSendUsage = 4;            // "Send usage information to Brantwell"
-constexpr std::int32_t kRunOptionIgnoreServerOverride = 8; // "Ignore Server Overrides (rarely enabled)"
-// FuncFlags bit: developer mode.
-constexpr std::int32_t kFuncFlagDeveloperMode = 4;
+using base::kChipSettingsKey;
+using base::kFuncFlagDeveloperMode;
+using base::kRunOptionIgnoreServerOverride;
+using base::kRunOptionLocalDiskCache;
+using base::kRunOptionLocalProcessing;
+using base::kRunOptionSendUsage;
+using base::kSettingsKey;
 
-// The add-in's settings key, in both hives.
-inline constexpr std::string_view kSettingsKey = "SOFTWARE\\Brantwell\\VeltranaExcel";
-inline constexpr std::string_view kChipSettingsKey = "SOFTWARE\\Brantwell\\VeltranaExcel\\Chip";
-
-class CBrantwellVeltranaApp {
+// The subsystems see it through base::AppServices and base::TraceSink, installed at start-up.
+class CBrantwellVeltranaApp final : public base::AppServices, public base::TraceSink {
 public:
     CBrantwellVeltranaApp();
     ~CBrantwellVeltranaApp();
@@ -42,26 +41,34 @@ public:
     int InitInstance();
     // Reads FuncFlags and RunOptions, the server definitions, opens the trace in developer mode and
     // makes sure the data folder exists. Run on Excel's main thread; may run several times.
-    void LoadSettings();
+    void LoadSettings() override;
     // Creates the data folder (and its parent) under the application-data folder when the data folder
     // field is empty, without searching again.
-    void EnsureDataFolder();
+    void EnsureDataFolder() override;
 
     // The data folder, or empty when there is none.
-    std::string DataFolder() const;
+    std::string DataFolder() const override;
     // data folder + separator + fileName (just fileName when there is no data folder).
     std::string DataFilePath(std::string_view fileName) const;
 
     bool TraceOpen();
     void TraceClose();
-    bool IsTracing() const { return tracing_.load(std::memory_order_acquire); }
+    bool IsTracing() const override { return tracing_.load(std::memory_order_acquire); }
     void TraceWrite(std::string_view text);
     void TraceDump(const void* start, std::size_t length);
     // The trace file's name; "VTSExcelTrace.out" (in the current folder) unless changed.
     void SetTraceFileName(std::string name);
 
-    void AddBackTask(std::unique_ptr<BackTask> task) { backTasks_.Add(std::move(task)); }
-    BackTaskQueue& backTasks() { return backTasks_; }
+    void AddBackTask(std::unique_ptr<base::BackTask> task) { backTasks_.Add(std::move(task)); }
+    base::BackTaskQueue& BackTasks() override { return backTasks_; }
+
+    // base::AppServices
+    void EnsureStarted() override;
+    std::int32_t RunOptions() const override { return runOptions.load(std::memory_order_relaxed); }
+    std::int32_t FuncFlags() const override { return funcFlags.load(std::memory_order_relaxed); }
+    void CountRequest() override { requestCount.fetch_add(1, std::memory_order_relaxed); }
+    // base::TraceSink
+    void Write(std::string_view text) override { TraceWrite(text); }
 
     // Identity given to every host connection: "VeltranaExecl " + build date + " " + build time.
     std::string buildStamp;
@@ -91,13 +98,14 @@ private:
     std::atomic<bool> tracing_{false};
     std::string traceFileName_ = "VTSExcelTrace.out";
 
-    BackTaskQueue backTasks_;
+    base::BackTaskQueue backTasks_;
 };
 
 // The application object, never destroyed.
 CBrantwellVeltranaApp& TheApp();
 
-// Runs the application object's start-up once; every entry point from Excel calls it first.
+// Installs the application object as the subsystems' services and trace sink, then runs its start-up
+// once; every entry point from Excel calls it first (through the boundary guards).
 void EnsureAddinStarted();
 
 // The data folder under the application-data folder named by APPDATA: "<APPDATA>\Brantwell\VTSExcel"

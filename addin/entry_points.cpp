@@ -1,14 +1,16 @@
 // The entry points Excel calls during the add-in's life.
 #include "addin/exports.h"
-#include "addin/boundary.h"
-#include "addin/excel_call.h"
-#include "addin/server_setup_seam.h"
+#include "addin/brantwell_veltrana_app.h"
+#include "net/transport/server_setup_exports.h"
+#include "xl/boundary.h"
+#include "xl/excel_call.h"
 #include "addin/registration.h"
 #include "addin/registration_tables.h"
-#include "addin/temp_values.h"
-#include "addin/value_pool.h"
+#include "xl/temp_values.h"
+#include "xl/value_pool.h"
 
 using namespace addin;
+using namespace xl;
 
 XLL_EXPORT int XLL_CALL xlAutoOpen() {
     return GuardedCommand("xlAutoOpen", [] {
@@ -33,7 +35,7 @@ XLL_EXPORT int XLL_CALL xlAutoClose() {
 XLL_EXPORT int XLL_CALL xlAutoAdd() {
     return GuardedCommand("xlAutoAdd", [] {
         TheApp().LoadSettings();
-        RunServerSetupDialog();  // its answer does not matter here
+        net::RunServerSetupDialog();  // its answer does not matter here
         return 1;
     });
 }

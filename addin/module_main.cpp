@@ -1,4 +1,4 @@
-// The add-in module itself holds no code: every procedure it exports comes from veltrana_addin_core,
-// linked in whole. The library's load notification is left to the runtime; start-up happens on the
-// first call from Excel, outside the loader lock.
-#include "addin/xl_api.h"
+// The add-in module: its code comes from the add-in's objects and the subsystems' exported procedures
+// (addin/CMakeLists.txt). The library's load notification is left to the runtime; start-up happens on
+// the first call from Excel, outside the loader lock.
+#include "xl/xl_api.h"

@@ -3,11 +3,13 @@
 #include <array>
 #include <vector>
 
-#include "addin/excel_call.h"
+#include "xl/excel_call.h"
 #include "addin/registration_tables.h"
-#include "addin/temp_values.h"
-#include "addin/text_holders.h"
-#include "addin/value_text.h"
+#include "xl/temp_values.h"
+#include "xl/text_holders.h"
+#include "xl/excel_text.h"
+
+using namespace xl;  // the Excel boundary, used throughout the composition root
 
 namespace addin {
 namespace {

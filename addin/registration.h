@@ -3,7 +3,7 @@
 // the others).
 #pragma once
 
-#include "addin/xl_api.h"
+#include "xl/xl_api.h"
 
 namespace addin {
 

@@ -1,6 +1,6 @@
 #include "base/rdatetime.h"
 
-#include "base/value_text.h"
+#include "base/field_text.h"
 
 namespace base {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "addin/value_text.h"
+#include "xl/excel_text.h"
 #include "net/kexo_client.h"
 
 namespace buckets {
@@ -19,7 +19,7 @@ std::vector<std::uint8_t> Record(void (*build)(net::KexoLibClient&)) {
 std::string Describe(const xl::XLOPER* v) {
     switch (xl::BaseType(v->xltype)) {
         case xl::xltypeNum: return "num:" + std::to_string(v->val.num);
-        case xl::xltypeStr: return "str:" + addin::TextFromValue(v);
+        case xl::xltypeStr: return "str:" + xl::TextFromValue(v);
         default: return "type:" + std::to_string(v->xltype);
     }
 }

@@ -1,6 +1,6 @@
 #include "buckets/bucket_functions.h"
 
-#include "addin/trace.h"
+#include "base/trace.h"
 #include "buckets/bucket_parameter.h"
 #include "buckets/calling_cell.h"
 #include "buckets/filter_data.h"
@@ -25,9 +25,9 @@ xl::XLOPER* AnswerBucketParameter(std::string_view name, std::string_view value,
 xl::XLOPER* AnswerBucketValue(std::string_view bucketName, std::string_view key) {
     thread_local LegacyResult result;
     if (!key.empty()) {
-        addin::TraceWrite("Bucket not found ");
-        addin::TraceWrite(bucketName);
-        addin::TraceWrite("\n");
+        base::TraceWrite("Bucket not found ");
+        base::TraceWrite(bucketName);
+        base::TraceWrite("\n");
     }
     return result.SetNumber(0);
 }

@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "addin/xl_api.h"
+#include "xl/xl_api.h"
 
 namespace buckets {
 

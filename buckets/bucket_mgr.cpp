@@ -4,9 +4,9 @@
 #include <mutex>
 #include <vector>
 
-#include "addin/brantwell_veltrana_app.h"
-#include "addin/no_destructor.h"
-#include "addin/trace.h"
+#include "base/app_services.h"
+#include "base/no_destructor.h"
+#include "base/trace.h"
 #include "buckets/bucket_answer.h"
 #include "buckets/bucket_conditions.h"
 #include "buckets/bucket_parameter.h"
@@ -30,7 +30,7 @@ struct QueryList {
 };
 
 QueryList& TheQueryList() {
-    static addin::NoDestructor<QueryList> list;
+    static base::NoDestructor<QueryList> list;
     return *list;
 }
 
@@ -75,13 +75,13 @@ std::string BucketMgr::Conditions() const {
 void BucketMgr::Refresh() {
     net::ServersDef* server = net::ServerList::Instance().Default();
     if (server == nullptr) {
-        addin::TraceWrite("ERROR, No Server\n");
+        base::TraceWrite("ERROR, No Server\n");
         return;
     }
     net::KexoLibHost* host = server->GetConnection();
     if (host == nullptr) return;
-    addin::TheApp().requestCount.fetch_add(1, std::memory_order_relaxed);
-    addin::TraceWrite(" Creating bucket\n");
+    base::App().CountRequest();
+    base::TraceWrite(" Creating bucket\n");
 
     std::string conditions = Conditions();
     if (conditions == lastConditions_ && hasAnswer()) return;
@@ -89,7 +89,7 @@ void BucketMgr::Refresh() {
     request_ = std::make_unique<net::KexoLibClient>();
     request_->AttachHost(host);
     request_->SetReceiveTimeout(net::WorksheetReceiveTimeoutSeconds());
-    if (addin::IsTracing()) request_->SetTrace(true);
+    if (base::IsTracing()) request_->SetTrace(true);
     request_->BeginRecord("BUCK");
     request_->AddString(3, name_);
     for (const std::string& condition : BucketConditionFields(lastConditions_)) request_->AddString(9, condition);

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "addin/xl_api.h"
+#include "xl/xl_api.h"
 #include "buckets/legacy_result.h"
 #include "net/kexo_client.h"
 

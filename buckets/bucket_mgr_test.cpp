@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "addin/value_text.h"
+#include "xl/excel_text.h"
 #include "buckets/bucket_parameter.h"
 #include "buckets/bucket_server_test_util.h"
 #include "buckets/filter_data.h"
@@ -15,7 +15,7 @@ using BucketMgrTest = testing::BucketServerTest;
 std::string Text(const xl::XLOPER* v) {
     if (xl::BaseType(v->xltype) == xl::xltypeNum) return "num:" + std::to_string(v->val.num);
     if (xl::BaseType(v->xltype) == xl::xltypeErr) return "err:" + std::to_string(v->val.err);
-    return addin::TextFromValue(v);
+    return xl::TextFromValue(v);
 }
 
 TEST_F(BucketMgrTest, ConditionsSelectTheRowsAndTheFieldIsRead) {

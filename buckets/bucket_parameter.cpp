@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "addin/no_destructor.h"
+#include "base/no_destructor.h"
 #include "buckets/no_case.h"
 #include "buckets/object_identity.h"
 
@@ -27,7 +27,7 @@ struct ParameterList {
 };
 
 ParameterList& TheParameterList() {
-    static addin::NoDestructor<ParameterList> list;
+    static base::NoDestructor<ParameterList> list;
     return *list;
 }
 

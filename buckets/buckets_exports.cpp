@@ -1,10 +1,10 @@
 // The exported filter and bucket procedures. The add-in core compiles this file (the module keeps every
 // procedure of the core); the work itself lives in the buckets library.
-#include "addin/boundary.h"
-#include "addin/excel_call.h"
-#include "addin/exports.h"
-#include "addin/temp_values.h"
-#include "addin/value_text.h"
+#include "xl/boundary.h"
+#include "xl/excel_call.h"
+#include "buckets/buckets_exports.h"
+#include "xl/temp_values.h"
+#include "xl/excel_text.h"
 #include "buckets/bucket_functions.h"
 #include "buckets/bucket_mgr.h"
 
@@ -17,18 +17,18 @@ std::string_view View(const char* s) { return s ? std::string_view(s) : std::str
 std::string ArgumentText(xl::XLOPER* arg) {
     if (arg == nullptr) return {};
     switch (xl::BaseType(arg->xltype)) {
-        case xl::xltypeStr: return addin::TextFromValue(arg);
+        case xl::xltypeStr: return xl::TextFromValue(arg);
         case xl::xltypeSRef:
         case xl::xltypeRef:
         case xl::xltypeNum:
         case xl::xltypeInt: {
             xl::XLOPER text{};
-            if (addin::XlCall4(xl::xlCoerce, &text, {arg, addin::TempValues().Int(static_cast<short>(xl::xltypeStr))}) !=
+            if (xl::XlCall4(xl::xlCoerce, &text, {arg, xl::TempValues().Int(static_cast<short>(xl::xltypeStr))}) !=
                 xl::xlretSuccess) {
                 return {};
             }
-            std::string out = addin::TextFromValue(&text);
-            addin::XlCall4(xl::xlFree, nullptr, {&text});
+            std::string out = xl::TextFromValue(&text);
+            xl::XlCall4(xl::xlFree, nullptr, {&text});
             return out;
         }
         default: return {};
@@ -39,14 +39,14 @@ std::string ArgumentText(xl::XLOPER* arg) {
 
 XLL_EXPORT xl::XLOPER* XLL_CALL FuncFilter(const char* filterName, const char* p1, const char* p2, const char* p3,
                                            const char* p4) {
-    return addin::GuardedResult("FuncFilter", [&] {
+    return xl::GuardedResult("FuncFilter", [&] {
         return buckets::AnswerFunctionFilter(View(filterName), {View(p1), View(p2), View(p3), View(p4)});
     });
 }
 
 XLL_EXPORT xl::XLOPER* XLL_CALL BWLVT_Bucket(const char* bucketName, const char* fieldId, const char* conditions,
                                              const char* unused, xl::XLOPER* parameterA, xl::XLOPER* parameterB) {
-    return addin::GuardedResult("BWLVT_Bucket", [&] {
+    return xl::GuardedResult("BWLVT_Bucket", [&] {
         const std::string a = ArgumentText(parameterA);
         const std::string b = ArgumentText(parameterB);
         return buckets::AnswerBucket(View(bucketName), View(fieldId), View(conditions), a, b);
@@ -54,12 +54,12 @@ XLL_EXPORT xl::XLOPER* XLL_CALL BWLVT_Bucket(const char* bucketName, const char*
 }
 
 XLL_EXPORT xl::XLOPER* XLL_CALL BWLVT_BucketValue(const char* bucketName, const char* unused, const char* key) {
-    return addin::GuardedResult("BWLVT_BucketValue",
+    return xl::GuardedResult("BWLVT_BucketValue",
                                 [&] { return buckets::AnswerBucketValue(View(bucketName), View(key)); });
 }
 
 XLL_EXPORT xl::XLOPER* XLL_CALL BWLVT_BucketParameter(const char* name, const char* value, const char* reference) {
-    return addin::GuardedResult("BWLVT_BucketParameter", [&] {
+    return xl::GuardedResult("BWLVT_BucketParameter", [&] {
         return buckets::AnswerBucketParameter(View(name), View(value), View(reference));
     });
 }

@@ -1,7 +1,7 @@
 #include "buckets/calling_cell.h"
 
-#include "addin/excel_call.h"
-#include "addin/xl_api.h"
+#include "xl/excel_call.h"
+#include "xl/xl_api.h"
 #include "platform/message_box.h"
 
 namespace buckets {
@@ -28,20 +28,20 @@ bool FirstCell(const xl::XLOPER& ref, int& row, int& column) {
 CellKey LookUpCallingCell() {
     CellKey cell;
     xl::XLOPER sheet{};
-    if (addin::XlCall4(xl::xlSheetId, &sheet, {}) == xl::xlretSuccess && xl::BaseType(sheet.xltype) == xl::xltypeRef) {
+    if (xl::XlCall4(xl::xlSheetId, &sheet, {}) == xl::xlretSuccess && xl::BaseType(sheet.xltype) == xl::xltypeRef) {
         cell.sheetId = sheet.val.mref.idSheet;
-        addin::XlCall4(xl::xlFree, nullptr, {&sheet});
+        xl::XlCall4(xl::xlFree, nullptr, {&sheet});
     } else {
         platform::ShowMessage("Active Sheet lookup failed", "RIR", platform::MessageIcon::None);
     }
     xl::XLOPER caller{};
-    if (addin::XlCall4(xl::xlfCaller, &caller, {}) == xl::xlretSuccess) {
+    if (xl::XlCall4(xl::xlfCaller, &caller, {}) == xl::xlretSuccess) {
         int row = -1, column = -1;
         if (FirstCell(caller, row, column)) {
             cell.row = row;
             cell.column = column;
         }
-        addin::XlCall4(xl::xlFree, nullptr, {&caller});
+        xl::XlCall4(xl::xlFree, nullptr, {&caller});
     }
     return cell;
 }

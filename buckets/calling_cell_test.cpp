@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "addin/excel_call.h"
+#include "xl/excel_call.h"
 
 namespace buckets {
 namespace {
@@ -33,10 +33,10 @@ class CallingCellTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_answers = &answers;
-        addin::SetExcelBindingForTesting(&Excel4v, [] { return xl::MdCallBack12Proc(nullptr); });
+        xl::SetExcelBindingForTesting(&Excel4v, [] { return xl::MdCallBack12Proc(nullptr); });
     }
     void TearDown() override {
-        addin::ResetExcelBindingForTesting();
+        xl::ResetExcelBindingForTesting();
         g_answers = nullptr;
     }
     Answers answers;

@@ -6,7 +6,7 @@
 #include <shared_mutex>
 #include <vector>
 
-#include "addin/no_destructor.h"
+#include "base/no_destructor.h"
 #include "buckets/object_identity.h"
 
 namespace buckets {
@@ -29,7 +29,7 @@ struct FilterList {
 };
 
 FilterList& TheFilterList() {
-    static addin::NoDestructor<FilterList> list;
+    static base::NoDestructor<FilterList> list;
     return *list;
 }
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 
-#include "addin/no_destructor.h"
+#include "base/no_destructor.h"
 #include "buckets/no_case.h"
 #include "net/kexo_error_block.h"
 #include "net/kexo_field.h"
@@ -21,7 +21,7 @@ struct BucketList {
 };
 
 BucketList& TheBucketList() {
-    static addin::NoDestructor<BucketList> list;
+    static base::NoDestructor<BucketList> list;
     return *list;
 }
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "addin/no_destructor.h"
+#include "base/no_destructor.h"
 #include "buckets/no_case.h"
 #include "net/field_conversion.h"
 #include "net/kexo_field.h"
@@ -30,7 +30,7 @@ struct MetaList {
 };
 
 MetaList& TheMetaList() {
-    static addin::NoDestructor<MetaList> list;
+    static base::NoDestructor<MetaList> list;
     return *list;
 }
 

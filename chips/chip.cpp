@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
-#include "addin/excel_call.h"
-#include "addin/result_value.h"
-#include "addin/trace.h"
-#include "addin/value_text.h"
+#include "xl/excel_call.h"
+#include "xl/result_value.h"
+#include "base/trace.h"
+#include "xl/excel_text.h"
 #include "buckets/bucket_filter.h"
 #include "buckets/generic_bucket.h"
 #include "buckets/meta.h"
@@ -37,7 +37,7 @@ std::string NumberText(double n) {
 // The input text of a coerced old-style value; nothing for errors, booleans and empty values.
 std::optional<std::string> InputText(const xl::XLOPER& v) {
     switch (xl::BaseType(v.xltype)) {
-    case xl::xltypeStr: return addin::TextFromValue(&v);
+    case xl::xltypeStr: return xl::TextFromValue(&v);
     case xl::xltypeNum: return NumberText(v.val.num);
     default: return std::nullopt;
     }
@@ -45,7 +45,7 @@ std::optional<std::string> InputText(const xl::XLOPER& v) {
 
 std::optional<std::string> InputText(const xl::XLOPER12& v) {
     switch (xl::BaseType(v.xltype)) {
-    case xl::xltypeStr: return addin::TextFromValue12(&v);
+    case xl::xltypeStr: return xl::TextFromValue12(&v);
     case xl::xltypeNum: return NumberText(v.val.num);
     case xl::xltypeInt: return NumberText(static_cast<double>(v.val.w));
     default: return std::nullopt;
@@ -65,7 +65,7 @@ struct OldStyleCalls {
     using MultiRef = xl::XLMREF;
     static constexpr bool kStopsWhenUncalculated = false;
     static int Call(int fn, Value* result, std::initializer_list<Value*> args) {
-        return addin::XlCall4(fn, result, args);
+        return xl::XlCall4(fn, result, args);
     }
 };
 
@@ -75,7 +75,7 @@ struct Version12Calls {
     using MultiRef = xl::XLMREF12;
     static constexpr bool kStopsWhenUncalculated = true;
     static int Call(int fn, Value* result, std::initializer_list<Value*> args) {
-        return addin::XlCall12(fn, result, args);
+        return xl::XlCall12(fn, result, args);
     }
 };
 
@@ -198,10 +198,10 @@ void Chip::Prepare() {
 // server. False when the name resolved to nothing (#NAME?).
 bool Chip::ComputeValue(std::string_view outputField, int resultIndex, bool allInputs, base::FieldValue& out) {
     out.Clear();
-    if (addin::IsTracing()) {
-        addin::TraceWritef("Chip Request: %s\n", name_.c_str());
+    if (base::IsTracing()) {
+        base::TraceWritef("Chip Request: %s\n", name_.c_str());
         for (std::size_t i = 0; i < inputs_.size(); ++i)
-            addin::TraceWritef(" in%d=%s\n", static_cast<int>(i + 1), inputs_[i].c_str());
+            base::TraceWritef(" in%d=%s\n", static_cast<int>(i + 1), inputs_[i].c_str());
     }
     if (filter_) {
         if (!filter_->FilterGetValue(outputField, resultIndex, out)) out = base::FieldValue::FromBytes("");
@@ -260,7 +260,7 @@ void Chip::GetResultAsync(xl::XLOPER12* result, std::string_view outputField, in
         result->val.err = xl::xlerrName;
         return;
     }
-    addin::SetResultValue12(result, value);
+    xl::SetResultValue12(result, value);
 }
 
 }  // namespace chips

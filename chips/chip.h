@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "addin/xl_api.h"
+#include "xl/xl_api.h"
 #include "base/field_value.h"
 #include "net/kexo_client.h"
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "addin/error_values.h"
-#include "addin/excel_call.h"
+#include "xl/error_values.h"
+#include "xl/excel_call.h"
 #include "buckets/bucket_filter.h"
 #include "buckets/generic_bucket.h"
 #include "buckets/meta.h"
@@ -60,7 +60,7 @@ bool ChipArrayArea::AddRow(const std::vector<base::FieldValue>& row) {
 }
 
 xl::XLOPER* ChipArrayArea::Finish() {
-    if (rows_ == 0) return addin::StaticError(xl::xlerrValue);
+    if (rows_ == 0) return xl::StaticError(xl::xlerrValue);
     result_ = xl::XLOPER{};
     result_.xltype = xl::xltypeMulti;
     result_.val.array.lparray = cells_.data();
@@ -105,7 +105,7 @@ std::vector<std::string> SplitOutputFields(std::string_view outputFields) {
 void CallerSize(int& rows, int& columns) {
     rows = columns = 1;
     xl::XLOPER caller{};
-    if (addin::XlCall4(xl::xlfCaller, &caller, {}) != xl::xlretSuccess) return;
+    if (xl::XlCall4(xl::xlfCaller, &caller, {}) != xl::xlretSuccess) return;
     const xl::DWORD type = xl::BaseType(caller.xltype);
     const xl::XLREF* ref = nullptr;
     if (type == xl::xltypeSRef) ref = &caller.val.sref.ref;
@@ -115,7 +115,7 @@ void CallerSize(int& rows, int& columns) {
         rows = ref->rwLast - ref->rwFirst + 1;
         columns = ref->colLast - ref->colFirst + 1;
     }
-    addin::XlCall4(xl::xlFree, nullptr, {&caller});
+    xl::XlCall4(xl::xlFree, nullptr, {&caller});
 }
 
 xl::XLOPER* ChipArrayBuilder::Build(Chip& chip, std::string_view outputFields, int callerRows, int callerColumns,
@@ -137,7 +137,7 @@ xl::XLOPER* ChipArrayBuilder::Build(Chip& chip, std::string_view outputFields, i
             }
         }
     }
-    if (chip.metadata_ == nullptr) return addin::StaticError(xl::xlerrName);
+    if (chip.metadata_ == nullptr) return xl::StaticError(xl::xlerrName);
 
     const long count = chip.filter_ ? chip.filter_->FilterCount() : chip.bucket_ ? chip.bucket_->GetCount() : 0;
     if (callerRows == 1 && callerColumns == 1) return area.Text(SetCountText(count, chip.metadata_->DisplayName()));
@@ -145,7 +145,7 @@ xl::XLOPER* ChipArrayBuilder::Build(Chip& chip, std::string_view outputFields, i
     const int rows = std::min(std::max(callerRows, 1), ChipArrayArea::kMaxRows);
     if (chip.filter_) {
         const std::vector<std::string> fields = SplitOutputFields(outputFields);
-        if (fields.empty()) return addin::StaticError(xl::xlerrValue);
+        if (fields.empty()) return xl::StaticError(xl::xlerrValue);
         area.Start(static_cast<int>(fields.size()));
         std::vector<base::FieldValue> cells(fields.size());
         for (int r = 0; r < rows; ++r) {
@@ -165,7 +165,7 @@ xl::XLOPER* ChipArrayBuilder::Build(Chip& chip, std::string_view outputFields, i
         }
         return area.Finish();
     }
-    return addin::StaticError(xl::xlerrName);
+    return xl::StaticError(xl::xlerrName);
 }
 
 }  // namespace chips

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "addin/xl_api.h"
+#include "xl/xl_api.h"
 #include "base/field_value.h"
 
 namespace chips {

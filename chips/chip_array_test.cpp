@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "addin/value_text.h"
+#include "xl/excel_text.h"
 
 namespace chips {
 namespace {
@@ -66,7 +66,7 @@ TEST(ChipArrayTest, OnlyWholeRowsThatFitTheAreaAreReturned) {
     FillRows(*area, 1, longText, 7000);
     const xl::XLOPER* result = area->Finish();
     const xl::XLOPER& last = result->val.array.lparray[result->val.array.rows - 1];
-    EXPECT_EQ(addin::TextFromValue(&last), std::string(254, 'x'));
+    EXPECT_EQ(xl::TextFromValue(&last), std::string(254, 'x'));
 }
 
 TEST(ChipArrayTest, NothingFittedGivesAnErrorAndTextsConvertAsOldStyleValues) {
@@ -81,7 +81,7 @@ TEST(ChipArrayTest, NothingFittedGivesAnErrorAndTextsConvertAsOldStyleValues) {
     EXPECT_EQ(r->val.array.lparray[0].xltype, xl::xltypeNum);
     EXPECT_EQ(r->val.array.lparray[0].val.num, 5);
     EXPECT_EQ(r->val.array.lparray[1].val.num, 2.5);
-    EXPECT_EQ(addin::TextFromValue(&r->val.array.lparray[2]), "Auckland");
+    EXPECT_EQ(xl::TextFromValue(&r->val.array.lparray[2]), "Auckland");
     EXPECT_FALSE(area->AddRow({base::FieldValue()}));  // wrong width: refused
 }
 

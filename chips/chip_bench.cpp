@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "addin/value_pool.h"
+#include "xl/value_pool.h"
 #include "chips/chip.h"
 #include "chips/chip_catalogue.h"
 #include "net/transport/ref_server_test_util.h"
@@ -31,7 +31,7 @@ void Call(const char* name, const char* field, const char* input) {
     chip.AddInput(0, input, 2);
     chip.AddInput(1, "2024-01-05", 2);
     chip.Prepare();
-    addin::PooledResult result;
+    xl::PooledResult result;
     chip.GetResultAsync(result.get(), field, 0);
     benchmark::DoNotOptimize(result->xltype);
 }

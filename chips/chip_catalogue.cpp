@@ -2,10 +2,10 @@
 
 #include <thread>
 
-#include "addin/back_task.h"
-#include "addin/brantwell_veltrana_app.h"
-#include "addin/no_destructor.h"
-#include "addin/trace.h"
+#include "base/back_task.h"
+#include "base/app_services.h"
+#include "base/no_destructor.h"
+#include "base/trace.h"
 #include "chips/debug_chip.h"
 #include "net/kexo_client.h"
 #include "net/kexo_error_block.h"
@@ -18,7 +18,7 @@ namespace {
 
 // One background request of the catalogue: the list of chips (kind 0, "DMRL") or one chip's details
 // (kind 1, "DMRD" with field 110). Runs on a worker of the application's queue.
-class ChipBackTask : public addin::BackTask {
+class ChipBackTask : public base::BackTask {
 public:
     enum Kind { kCatalogueList = 0, kDetails = 1 };
 
@@ -39,7 +39,7 @@ public:
             if (!answered) {
                 // A failed exchange leaves the server to be asked again by the next lookup; a waiting
                 // lookup sees the request has ended and stops waiting.
-                addin::TraceWrite("Chip catalogue request failed\n");
+                base::TraceWrite("Chip catalogue request failed\n");
                 server_.chipCatalogueState.store(ChipCatalogue::kNeverAsked);
                 return;
             }
@@ -64,7 +64,7 @@ ChipCatalogue::ChipCatalogue() = default;
 ChipCatalogue::~ChipCatalogue() = default;
 
 ChipCatalogue& Catalogue() {
-    static addin::NoDestructor<ChipCatalogue> catalogue;  // lives as long as the process: workers may use it late
+    static base::NoDestructor<ChipCatalogue> catalogue;  // lives as long as the process: workers may use it late
     return *catalogue;
 }
 
@@ -115,11 +115,11 @@ std::size_t ChipCatalogue::Count() const {
     return byId_.size();
 }
 
-void ChipCatalogue::Queue(std::unique_ptr<addin::BackTask> task) {
+void ChipCatalogue::Queue(std::unique_ptr<base::BackTask> task) {
     if (sink_) {
         sink_(std::move(task));
     } else {
-        addin::TheApp().AddBackTask(std::move(task));
+        base::App().BackTasks().Add(std::move(task));
     }
 }
 

@@ -20,9 +20,9 @@
 
 #include "chips/chip_definition.h"
 
-namespace addin {
+namespace base {
 class BackTask;
-}
+}  // namespace base
 namespace net {
 class KexoLibClient;
 struct ServersDef;
@@ -67,18 +67,18 @@ public:
     void ApplyDetails(ChipDefinition& definition, const net::KexoLibClient& answer, const ChipNotify& notify);
 
     // Seams: where tasks go (the application's queue unless replaced), how long a lookup waits at most.
-    void SetTaskSink(std::function<void(std::unique_ptr<addin::BackTask>)> sink) { sink_ = std::move(sink); }
+    void SetTaskSink(std::function<void(std::unique_ptr<base::BackTask>)> sink) { sink_ = std::move(sink); }
     void SetMaxWait(std::chrono::milliseconds wait) { maxWait_ = wait; }
 
 private:
     ChipDefinition* FindByName(std::string_view lowered) const;
-    void Queue(std::unique_ptr<addin::BackTask> task);
+    void Queue(std::unique_ptr<base::BackTask> task);
 
     mutable std::shared_mutex lock_;
     std::map<int, std::unique_ptr<ChipDefinition>> byId_;
     std::unordered_map<std::string, ChipDefinition*> byName_;  // lower-cased name -> first definition
     int lastId_ = kFirstId - 1;
-    std::function<void(std::unique_ptr<addin::BackTask>)> sink_;
+    std::function<void(std::unique_ptr<base::BackTask>)> sink_;
     std::chrono::milliseconds maxWait_ = kMaxWait;
 };
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "addin/back_task.h"
+#include "base/back_task.h"
 #include "chips/debug_chip.h"
 #include "net/kexo_client.h"
 #include "net/transport/servers_def.h"
@@ -30,10 +30,10 @@ void CatalogueAnswer(net::KexoLibClient& answer, const std::vector<std::pair<std
 class ChipCatalogueTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        catalogue_.SetTaskSink([this](std::unique_ptr<addin::BackTask> task) { tasks_.push_back(std::move(task)); });
+        catalogue_.SetTaskSink([this](std::unique_ptr<base::BackTask> task) { tasks_.push_back(std::move(task)); });
     }
     ChipCatalogue catalogue_;
-    std::vector<std::unique_ptr<addin::BackTask>> tasks_;
+    std::vector<std::unique_ptr<base::BackTask>> tasks_;
 };
 
 TEST_F(ChipCatalogueTest, AnswerAddsEachNameOnceKeepingTheFirstEntry) {

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string_view>
 
-#include "addin/boundary.h"
-#include "addin/exports.h"
-#include "addin/value_pool.h"
+#include "xl/boundary.h"
+#include "chips/chip_exports.h"
+#include "xl/value_pool.h"
 #include "chips/chip.h"
 #include "chips/chip_array.h"
 #include "chips/debug_chip.h"
@@ -33,9 +33,9 @@ xl::XLOPER* LegacyChip(chips::LegacyValue& result, const char* chipName, const c
 XLL_EXPORT void XLL_CALL BWLVT_ChipNew(const char* chipName, const char* outputField, int* resultIndex,
                                        xl::XLOPER12* input1, xl::XLOPER12* input2, xl::XLOPER12* input3,
                                        xl::XLOPER12* input4, xl::XLOPER12* asyncHandle) {
-    addin::GuardedAsync("BWLVT_ChipNew", asyncHandle, [&](addin::AsyncCall& call) {
+    xl::GuardedAsync("BWLVT_ChipNew", asyncHandle, [&](xl::AsyncCall& call) {
         chips::ChipCallCount().fetch_add(1);
-        addin::PooledResult result;
+        xl::PooledResult result;
         // An absent or empty chip name completes with #VALUE! at once.
         result->xltype = xl::xltypeErr | xl::xlbitDLLFree;
         result->val.err = xl::xlerrValue;
@@ -59,7 +59,7 @@ XLL_EXPORT void XLL_CALL BWLVT_ChipNew(const char* chipName, const char* outputF
 XLL_EXPORT xl::XLOPER* XLL_CALL BWLVT_Chip(const char* chipName, const char* outputField, int* resultIndex,
                                            xl::XLOPER* input1, xl::XLOPER* input2, xl::XLOPER* input3,
                                            xl::XLOPER* input4) {
-    return addin::GuardedResult("BWLVT_Chip", [&] {
+    return xl::GuardedResult("BWLVT_Chip", [&] {
         static chips::LegacyValue result;
         return LegacyChip(result, chipName, outputField, resultIndex != nullptr ? *resultIndex : 0,
                           {input1, input2, input3, input4});
@@ -69,7 +69,7 @@ XLL_EXPORT xl::XLOPER* XLL_CALL BWLVT_Chip(const char* chipName, const char* out
 XLL_EXPORT xl::XLOPER* XLL_CALL BWLVT_ChipStatic(const char* chipName, const char* outputField, const char*,
                                                  xl::XLOPER* input1, xl::XLOPER* input2, xl::XLOPER* input3,
                                                  xl::XLOPER* input4) {
-    return addin::GuardedResult("BWLVT_ChipStatic", [&] {
+    return xl::GuardedResult("BWLVT_ChipStatic", [&] {
         static chips::LegacyValue result;
         return LegacyChip(result, chipName, outputField, 1, {input1, input2, input3, input4});
     });
@@ -77,7 +77,7 @@ XLL_EXPORT xl::XLOPER* XLL_CALL BWLVT_ChipStatic(const char* chipName, const cha
 
 XLL_EXPORT xl::XLOPER* XLL_CALL BWLVT_ChipArray(const char* chipName, const char* outputFields, xl::XLOPER* input1,
                                                 xl::XLOPER* input2, xl::XLOPER* input3, xl::XLOPER* input4) {
-    return addin::GuardedResult("BWLVT_ChipArray", [&] {
+    return xl::GuardedResult("BWLVT_ChipArray", [&] {
         static std::unique_ptr<chips::ChipArrayArea> area = std::make_unique<chips::ChipArrayArea>();
         chips::Chip chip;
         chip.SetName(View(chipName));
@@ -92,7 +92,7 @@ XLL_EXPORT xl::XLOPER* XLL_CALL BWLVT_ChipArray(const char* chipName, const char
 
 XLL_EXPORT xl::XLOPER* XLL_CALL BWLVT_ChipAnd(const char*, const char*, int*, xl::XLOPER*, xl::XLOPER*, xl::XLOPER*,
                                               xl::XLOPER*) {
-    return addin::GuardedResult("BWLVT_ChipAnd", [] {
+    return xl::GuardedResult("BWLVT_ChipAnd", [] {
         static chips::LegacyValue result;
         result.SetText("debugand");
         return &result.value;
@@ -101,7 +101,7 @@ XLL_EXPORT xl::XLOPER* XLL_CALL BWLVT_ChipAnd(const char*, const char*, int*, xl
 
 XLL_EXPORT xl::XLOPER* XLL_CALL BWLVT_ChipOr(const char*, const char*, int*, xl::XLOPER*, xl::XLOPER*, xl::XLOPER*,
                                              xl::XLOPER*) {
-    return addin::GuardedResult("BWLVT_ChipOr", [] {
+    return xl::GuardedResult("BWLVT_ChipOr", [] {
         static chips::LegacyValue result;
         result.SetText("");
         return &result.value;
@@ -110,7 +110,7 @@ XLL_EXPORT xl::XLOPER* XLL_CALL BWLVT_ChipOr(const char*, const char*, int*, xl:
 
 // Runs the chip "products" with the inputs "depid" and "6" and discards the answer.
 XLL_EXPORT int XLL_CALL DebugChip() {
-    return addin::GuardedCommand("DebugChip", [] {
+    return xl::GuardedCommand("DebugChip", [] {
         chips::Chip chip;
         chip.SetName("products");
         chip.AddInput(0, "depid", 2);

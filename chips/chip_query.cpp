@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "addin/trace.h"
+#include "base/trace.h"
 #include "chips/chip_definition.h"
 #include "net/kexo_error_block.h"
 #include "net/transport/client_execute.h"
@@ -79,7 +79,7 @@ bool SendChipQuery(net::KexoLibClient& request, std::string_view serverText) {
         net::ServersDef* server = net::ServerList::Instance().Default();
         net::KexoLibHost* host = server != nullptr ? server->GetConnection() : nullptr;
         if (host == nullptr) {
-            addin::TraceWrite("Chip: no server\n");
+            base::TraceWrite("Chip: no server\n");
             return false;
         }
         return Execute(request, host) != 0;
@@ -91,7 +91,7 @@ bool SendChipQuery(net::KexoLibClient& request, std::string_view serverText) {
     const net::HostSpec parsed = net::ParseHostSpec(spec);
     if (address.host.empty() || address.host.find('(') != std::string::npos || parsed.UsesSpecialChannel() ||
         parsed.grid || parsed.entries.empty()) {
-        addin::TraceWritef("Chip: server refused: %.*s\n", static_cast<int>(serverText.size()), serverText.data());
+        base::TraceWritef("Chip: server refused: %.*s\n", static_cast<int>(serverText.size()), serverText.data());
         return false;
     }
     std::unique_ptr<net::KexoLibHost> host = net::KexoLibHost::CreatePrivate(spec, address.port, kChipApplicationName);

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "addin/brantwell_veltrana_app.h"
-#include "addin/value_pool.h"
-#include "addin/value_text.h"
+#include "base/app_services.h"
+#include "xl/value_pool.h"
+#include "xl/excel_text.h"
 #include "chips/chip.h"
 #include "chips/chip_array.h"
 #include "chips/chip_catalogue.h"
@@ -28,7 +28,7 @@ protected:
     }
     void TearDown() override {
         if (!server_) return;
-        addin::TheApp().backTasks().WaitIdle(std::chrono::seconds(10));
+        base::App().BackTasks().WaitIdle(std::chrono::seconds(10));
         server_.reset();
     }
 
@@ -38,13 +38,13 @@ protected:
         chip.SetName(name);
         for (std::size_t i = 0; i < inputs.size(); ++i) chip.AddInput(static_cast<int>(i), inputs[i], 2);
         chip.Prepare();
-        addin::PooledResult result;
+        xl::PooledResult result;
         chip.GetResultAsync(result.get(), field, index);
         switch (xl::BaseType(result->xltype)) {
         case xl::xltypeInt: return std::to_string(result->val.w);
         case xl::xltypeNum: return std::to_string(result->val.num);
         case xl::xltypeErr: return "#" + std::to_string(result->val.err);
-        case xl::xltypeStr: return addin::TextFromValue12(result.get());
+        case xl::xltypeStr: return xl::TextFromValue12(result.get());
         default: return "?";
         }
     }
@@ -106,7 +106,7 @@ TEST_F(ChipServerTest, BucketArraysCapRowsAndSplitFields) {
 
     const xl::XLOPER* count = ChipArrayBuilder::Build(chip, "name", 1, 1, *area);
     ASSERT_EQ(count->xltype, xl::xltypeStr);
-    EXPECT_EQ(addin::TextFromValue(count), "19 Products [Set]");
+    EXPECT_EQ(xl::TextFromValue(count), "19 Products [Set]");
 
     const xl::XLOPER* two = ChipArrayBuilder::Build(chip, "name; price", 3, 2, *area);
     ASSERT_EQ(two->xltype, xl::xltypeMulti);
@@ -118,7 +118,7 @@ TEST_F(ChipServerTest, BucketArraysCapRowsAndSplitFields) {
     const xl::XLOPER* tall = ChipArrayBuilder::Build(chip, "name", 7000, 1, *area);
     ASSERT_EQ(tall->xltype, xl::xltypeMulti);
     EXPECT_EQ(tall->val.array.rows, 6000);
-    EXPECT_EQ(addin::TextFromValue(&tall->val.array.lparray[5999]), "");  // past the last product
+    EXPECT_EQ(xl::TextFromValue(&tall->val.array.lparray[5999]), "");  // past the last product
 
     Chip builtIn;
     builtIn.SetName("debug.self");

@@ -1,13 +1,11 @@
 #include "chips/debug_chip.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
 
-#include "addin/no_destructor.h"
-#include "addin/value_pool.h"
-#include "net/transport/byte_counters.h"
-#include "pinboard/performance_counter.h"
-#include "pinboard/pinboard_function.h"
+#include "base/no_destructor.h"
+#include "base/named_counters.h"
 
 namespace chips {
 namespace {
@@ -24,13 +22,17 @@ std::atomic<std::int32_t>& ChipCallCount() {
     return count;
 }
 
+void RegisterChipCounters() {
+    base::RegisterCounter("chip.callcount", std::function<std::int64_t()>([] { return std::int64_t{ChipCallCount().load()}; }));
+}
+
 std::string_view BuildTimeText() {
     static constexpr char kBuilt[] = __DATE__ " " __TIME__;
     return kBuilt;
 }
 
 ChipDefinition& BuiltinChipDefinition() {
-    static addin::NoDestructor<ChipDefinition> definition;  // never destroyed, like every definition
+    static base::NoDestructor<ChipDefinition> definition;  // never destroyed, like every definition
     static std::mutex fillLock;
     std::lock_guard<std::mutex> g(fillLock);
     if (definition->RecordLength() < kRecordHeader) {
@@ -51,19 +53,15 @@ int DebugChipValue(const net::KexoLibClient& request, base::FieldValue& result) 
 
     if (name == "version") {
         result = base::FieldValue::FromBytes(BuildTimeText());
-    } else if (name == "pinboard.callcount") {
-        result = Int(pinboard::PinboardCallCount().load());
-    } else if (name == "pinboard.performance") {
-        pinboard::QueryPinboardPerformance(request, result);
-    } else if (name == "chip.callcount") {
-        result = Int(ChipCallCount().load());
-    } else if (name == "memory.xloper12.listhit" || name == "memory.xloper12.listmiss" ||
-               name == "memory.buffer.listhit" || name == "memory.buffer.listmiss") {
-        result = Int(addin::MemoryCounter(name).value_or(0));
-    } else if (name == "network.bytes.in") {
-        result = Int(net::BytesReceivedCounter().load());
-    } else if (name == "network.bytes.out") {
-        result = Int(net::BytesSentCounter().load());
+    } else if (base::HasCounter(name)) {
+        // The add-in's named counters; the query fields say what a counter with measures reports.
+        base::CounterQuery query;
+        std::string text;
+        if (request.GetText(150, 0, text, false)) query.subject = text;
+        if (request.GetText(151, 0, text, false)) query.measure = text;
+        std::int32_t position = 0;
+        if (request.GetInt(112, position)) query.position = position;
+        if (auto value = base::ReadCounter(name, query)) result = std::move(*value);
     } else if (name == "testarray1") {
         std::int32_t index = 0;
         if (!request.GetInt(112, 0, index)) index = 0;

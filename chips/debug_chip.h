@@ -21,6 +21,9 @@ ChipDefinition& BuiltinChipDefinition();
 // Calls of the asynchronous Chip function ("chip.callcount").
 std::atomic<std::int32_t>& ChipCallCount();
 
+// Registers "chip.callcount" as a named counter.
+void RegisterChipCounters();
+
 // The add-in's build date and time, "Mmm dd yyyy hh:mm:ss".
 std::string_view BuildTimeText();
 

@@ -5,11 +5,27 @@
 #include <regex>
 
 #include "chips/chip_query.h"
+#include "net/transport/byte_counters.h"
+#include "pinboard/pinboard_performance.h"
+#include "xl/value_pool.h"
 
 namespace chips {
 namespace {
 
+// The counters the add-in registers when it starts.
+void RegisterAddinCounters() {
+    static const bool registered = [] {
+        xl::RegisterMemoryCounters();
+        net::RegisterNetworkCounters();
+        pinboard::RegisterPinboardCounters();
+        RegisterChipCounters();
+        return true;
+    }();
+    (void)registered;
+}
+
 base::FieldValue Ask(std::string_view outputField, std::optional<std::int32_t> resultIndex = std::nullopt) {
+    RegisterAddinCounters();
     net::KexoLibClient request;
     request.BeginRecord("CHPQ");
     request.AddString(110, "debug.self");

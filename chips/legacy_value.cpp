@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/date_conversion.h"
-#include "base/value_text.h"
+#include "base/field_text.h"
 #include "chips/chip.h"
 
 namespace chips {

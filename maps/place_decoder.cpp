@@ -5,9 +5,7 @@
 
 #include "maps/map_def.h"
 
-#if defined(VELTRANA_HAVE_GEO)
 #include "maps/geo/geo_place.h"
-#endif
 
 namespace maps {
 namespace {
@@ -42,7 +40,6 @@ bool FindInPlacesFile(const std::string& file, std::string_view text, double& la
 }
 
 bool LookUpPlaceByName(std::string_view text, const std::string& folder, double& latitude, double& longitude) {
-#if defined(VELTRANA_HAVE_GEO)
     geo::GeoPlace place(nullptr);
     place.SetFolder(folder);
     const std::string part(text);
@@ -52,13 +49,6 @@ bool LookUpPlaceByName(std::string_view text, const std::string& folder, double&
     latitude = position.latitude;
     longitude = position.longitude;
     return true;
-#else
-    (void)text;
-    (void)folder;
-    (void)latitude;
-    (void)longitude;
-    return false;
-#endif
 }
 
 bool PlaceDecoder::Decode(MapPoint& point) const {

@@ -6,20 +6,18 @@
 #include <cstdlib>
 #include <string>
 
-#include "addin/boundary.h"
-#include "addin/excel_call.h"
-#include "addin/exports.h"
+#include "xl/boundary.h"
+#include "xl/excel_call.h"
+#include "maps/map_exports.h"
 #include "maps/map_list.h"
-#if defined(VELTRANA_MAPS_HAVE_SERVERS)
 #include "maps/map_server_bridge.h"
-#endif
 #include "maps/plot_input.h"
 #include "maps/plot_map.h"
 #include "maps/png_export.h"
 #include "maps/raster_canvas.h"
 #include "platform/message_box.h"
 
-using namespace addin;
+using namespace xl;
 
 namespace maps {
 namespace {
@@ -91,12 +89,10 @@ void ShowMapMessage(std::string_view text, std::string_view caption) {
 
 MapEnvironment AddinMapEnvironment() {
     MapEnvironment env;
-    env.dataFolder = TheApp().DataFolder();
-    env.debug = (TheApp().funcFlags.load() & kFuncFlagDeveloperMode) != 0;
-#if defined(VELTRANA_MAPS_HAVE_SERVERS)
+    env.dataFolder = base::App().DataFolder();
+    env.debug = base::DeveloperMode();
     // Server-bound definitions, server catalogues and picture downloads come from the server list.
     BindServerList(env);
-#endif
     return env;
 }
 
@@ -136,7 +132,7 @@ int PlotMapCommand() {
 
     if (!RunsHeadless()) {
         // The on-screen window joins with the map window; until then the plot is saved like the headless one.
-        TraceWrite("BWLVT_PlotMap: map window not available, plotting headless\n");
+        base::TraceWrite("BWLVT_PlotMap: map window not available, plotting headless\n");
     }
     // Headless, the one paint comes after decoding has finished (a window repaints as points arrive).
     map.FinishDecoding(kHeadlessDecodeWaitMs);
@@ -145,7 +141,7 @@ int PlotMapCommand() {
     map.Paint(window, Rect{0, 0, window.Width(), window.Height()});
     const char* png = std::getenv("VTS_MAP_PNG");
     if (png != nullptr && *png != '\0' && !SaveMapAsPng(map, png)) {
-        TraceWritef("BWLVT_PlotMap: could not write %s\n", png);
+        base::TraceWritef("BWLVT_PlotMap: could not write %s\n", png);
     }
     return 1;
 }

@@ -1,5 +1,7 @@
 #include "maps/point_plot.h"
 
+#include "base/no_destructor.h"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -36,8 +38,8 @@ PointStyles::PointStyles() {
 }
 
 PointStyles& PointStyles::Instance() {
-    static PointStyles styles;  // lives as long as the add-in
-    return styles;
+    static base::NoDestructor<PointStyles> styles;  // never destroyed: drawing may still use it at exit
+    return *styles;
 }
 
 void PointStyles::ReadStyleText(const std::string& text) {

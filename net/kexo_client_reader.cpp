@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/value_text.h"
+#include "base/field_text.h"
 #include "net/field_conversion.h"
 #include "net/kexo_client.h"
 

@@ -5,7 +5,7 @@
 
 #include "base/base64.h"
 #include "base/number_text.h"
-#include "base/value_text.h"
+#include "base/field_text.h"
 #include "net/compact_time.h"
 #include "net/field_conversion.h"
 #include "net/kexo_client.h"

@@ -4,14 +4,14 @@
 #include <cstring>
 #include <memory>
 
-#include "addin/no_destructor.h"
-#include "addin/result_value.h"
-#include "addin/value_text.h"
+#include "base/no_destructor.h"
+#include "xl/result_value.h"
+#include "xl/excel_text.h"
 #include "net/kexo_client.h"
 #include "net/kexo_field.h"
 #include "net/transport/http_transport.h"
 #include "net/transport/transport_trace.h"
-#include "pinboard/answer_paths.h"
+#include "pinboard/http_query.h"
 #include "pinboard/pinboard_answer.h"
 
 namespace pinboard {
@@ -71,7 +71,7 @@ HttpAnswerMemory& HttpAnswersFor(const net::ServersDef& def) {
         std::mutex lock;
         std::unordered_map<std::string, std::unique_ptr<HttpAnswerMemory>> byServer;
     };
-    static addin::NoDestructor<Memories> memories;
+    static base::NoDestructor<Memories> memories;
     // The user name ends the key: "\n" cannot occur in a host name.
     std::string key = def.host + ":" + std::to_string(def.port) + "\n" + def.userName;
     std::lock_guard<std::mutex> g(memories->lock);
@@ -131,12 +131,12 @@ bool SetResultFromField3(net::ByteRange record, xl::XLOPER12* result) {
                 return true;
             }
             case 's':
-                addin::SetResultValue12(result, value);
+                xl::SetResultValue12(result, value);
                 result->xltype |= xl::xlbitDLLFree;
                 return true;
             case 'y': {
                 const std::string text = TimestampText(field.data, field.length);
-                addin::SetResultText12(result, text.c_str(), static_cast<int>(text.size()));
+                xl::SetResultText12(result, text.c_str(), static_cast<int>(text.size()));
                 result->xltype |= xl::xlbitDLLFree;
                 return true;
             }

@@ -14,9 +14,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "addin/xl_api.h"
+#include "xl/xl_api.h"
 #include "net/byte_range.h"
 #include "net/transport/servers_def.h"
+#include "pinboard/pinboard_args.h"
 
 namespace pinboard {
 
@@ -62,5 +63,9 @@ bool SetResultFromField3(net::ByteRange record, xl::XLOPER12* result);
 // A failed exchange or an answer without a usable field 3 gives #N/A.
 void PinboardHttpQuery(const net::ServersDef& def, std::string_view name, const std::array<std::string_view, 6>& params,
                        xl::XLOPER12* result);
+
+// The HTTP pinboard query to server (the default server, which has a user name). Always leaves the answer
+// in result: a value, or the error type (0x4010) with the error code it chose.
+void HttpPinboardAnswer(net::ServersDef& server, const PinboardArgs& args, xl::XLOPER12* result);
 
 }  // namespace pinboard

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "addin/value_pool.h"
-#include "addin/value_text.h"
+#include "xl/value_pool.h"
+#include "xl/excel_text.h"
 #include "net/kexo_client.h"
 #include "net/transport/ref_server_test_util.h"
 #include "net/transport/servers_def.h"
@@ -17,13 +17,13 @@ namespace {
 // A pooled result record preset to the caller's error value, handed back to the pool afterwards.
 class Result {
 public:
-    Result() : value_(addin::AllocResult12()) {
+    Result() : value_(xl::AllocResult12()) {
         value_->xltype = xl::xltypeErr | xl::xlbitDLLFree;
         value_->val.err = xl::xlerrNA;
     }
-    ~Result() { addin::GlobalValuePools().Free12(value_); }
+    ~Result() { xl::GlobalValuePools().Free12(value_); }
     xl::XLOPER12* get() const { return value_; }
-    std::string Text() const { return addin::TextFromValue12(value_); }
+    std::string Text() const { return xl::TextFromValue12(value_); }
     xl::DWORD Type() const { return xl::BaseType(value_->xltype); }
 
 private:

@@ -2,7 +2,7 @@
 // the HTTP answer memory of a server.
 #include <benchmark/benchmark.h>
 
-#include "addin/value_pool.h"
+#include "xl/value_pool.h"
 #include "net/kexo_client.h"
 #include "net/transport/servers_def.h"
 #include "pinboard/http_query.h"
@@ -50,10 +50,10 @@ void Answer(benchmark::State& state, const char* type, std::int32_t mode) {
     entry->firstTable.flags = PinboardLocalTable::kFilled;
     const net::KexoLibClient request = Describe("1234", "GRO");
     for (auto _ : state) {
-        xl::XLOPER12* result = addin::AllocResult12();
+        xl::XLOPER12* result = xl::AllocResult12();
         result->xltype = xl::xltypeErr | xl::xlbitDLLFree;
         benchmark::DoNotOptimize(TryLocalAnswer(*entry, result, request));
-        addin::GlobalValuePools().Free12(result);
+        xl::GlobalValuePools().Free12(result);
     }
 }
 
@@ -72,11 +72,11 @@ void BM_HttpMemoryHit(benchmark::State& state) {
     auto bytes = answer.TxBuffer();
     HttpAnswersFor(server).Store(std::string(url.rbegin(), url.rend()), {bytes.begin(), bytes.end()});
     for (auto _ : state) {
-        xl::XLOPER12* result = addin::AllocResult12();
+        xl::XLOPER12* result = xl::AllocResult12();
         result->xltype = xl::xltypeErr | xl::xlbitDLLFree;
         PinboardHttpQuery(server, "shop.sales", params, result);
         benchmark::DoNotOptimize(result->val.num);
-        addin::GlobalValuePools().Free12(result);
+        xl::GlobalValuePools().Free12(result);
     }
 }
 

@@ -4,13 +4,13 @@
 #include <deque>
 #include <mutex>
 
-#include "addin/no_destructor.h"
-#include "addin/result_value.h"
+#include "base/no_destructor.h"
+#include "xl/result_value.h"
 #include "net/field_conversion.h"
 #include "net/kexo_client.h"
 #include "net/kexo_field.h"
 #include "net/transport/servers_def.h"
-#include "pinboard/answer_paths.h"
+#include "pinboard/local_tables.h"
 #include "pinboard/table_fetch_queue.h"
 
 namespace pinboard {
@@ -19,13 +19,13 @@ namespace {
 
 // Serialises the creation of server entries (lists only grow at their heads).
 std::mutex& EntryCreationLock() {
-    static addin::NoDestructor<std::mutex> lock;
+    static base::NoDestructor<std::mutex> lock;
     return *lock;
 }
 
 // The entries, owned for the life of the process.
 std::deque<std::unique_ptr<PinboardServerEntry>>& EntryOwner() {
-    static addin::NoDestructor<std::deque<std::unique_ptr<PinboardServerEntry>>> owner;
+    static base::NoDestructor<std::deque<std::unique_ptr<PinboardServerEntry>>> owner;
     return *owner;
 }
 
@@ -178,7 +178,7 @@ bool TryLocalAnswer(PinboardServerEntry& entry, xl::XLOPER12* result, const net:
         base::FieldValue value;
         while (inner.Next(f, &value)) {
             if (f.id != 3) continue;
-            addin::SetResultValue12(result, value);
+            xl::SetResultValue12(result, value);
             result->xltype |= xl::xlbitDLLFree;
             return true;
         }

@@ -17,8 +17,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "addin/xl_api.h"
+#include "xl/xl_api.h"
 #include "net/byte_range.h"
+#include "pinboard/pinboard_args.h"
 #include "pinboard/pinboard_definition.h"
 
 namespace net {
@@ -78,5 +79,14 @@ bool TryLocalAnswer(PinboardServerEntry& entry, xl::XLOPER12* result, const net:
 // Fills a table from a fetched answer record of type "CAC1", "CAC2" or "CAC3" (the fetch workers do
 // this; the caller makes the table visible). False, with the table untouched, for any other record.
 bool FillTable(PinboardLocalTable& table, std::vector<std::uint8_t> answer, std::string& type);
+
+// Stores the local processing mode (field 60 of an answer, not 0) that server reported for def.
+void RecordLocalProcessingMode(KexoLibPinboardDefinition& def, net::ServersDef& server, std::int32_t mode);
+
+// Answers the call from the entry's local table. request is the call's "PREQ" description. On true, result
+// (a record from AllocResult12, type and xlbitDLLFree already set) holds the answer; on false result is
+// unchanged and the caller goes on to the next path.
+bool TryLocalTableAnswer(PinboardServerEntry& entry, const PinboardArgs& args, const net::KexoLibClient& request,
+                         xl::XLOPER12* result);
 
 }  // namespace pinboard

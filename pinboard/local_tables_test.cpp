@@ -5,9 +5,9 @@
 #include <chrono>
 #include <thread>
 
-#include "addin/brantwell_veltrana_app.h"
-#include "addin/value_pool.h"
-#include "addin/value_text.h"
+#include "base/app_services_test_util.h"
+#include "xl/value_pool.h"
+#include "xl/excel_text.h"
 #include "net/kexo_client.h"
 #include "net/transport/ref_server_test_util.h"
 #include "net/transport/server_list.h"
@@ -26,11 +26,11 @@ net::KexoLibClient Describe(std::string_view name, std::array<std::string_view, 
 
 class Result {
 public:
-    Result() : value_(addin::AllocResult12()) {
+    Result() : value_(xl::AllocResult12()) {
         value_->xltype = xl::xltypeErr | xl::xlbitDLLFree;
         value_->val.err = xl::xlerrNA;
     }
-    ~Result() { addin::GlobalValuePools().Free12(value_); }
+    ~Result() { xl::GlobalValuePools().Free12(value_); }
     xl::XLOPER12* get() const { return value_; }
 
 private:
@@ -102,7 +102,7 @@ TEST(LocalTablesTest, ModeOneAnswersPresentKeysAndLeavesTheErrorForAbsentOnes) {
 
     Result hit;
     EXPECT_TRUE(TryLocalAnswer(*entry, hit.get(), Describe("shop.name.local", {"3"})));
-    EXPECT_EQ(addin::TextFromValue12(hit.get()), "Wellington Central");
+    EXPECT_EQ(xl::TextFromValue12(hit.get()), "Wellington Central");
     EXPECT_NE(hit.get()->xltype & xl::xlbitDLLFree, 0u);
     Result miss;
     EXPECT_TRUE(TryLocalAnswer(*entry, miss.get(), Describe("shop.name.local", {"4"})));
@@ -119,10 +119,10 @@ protected:
         ASSERT_NE(server_->port(), 0);
         def_ = net::ServerList::Instance().FindOrAdd("127.0.0.1:" + std::to_string(server_->port()));
         net::ServerList::Instance().SetDefault(*def_);
-        addin::TheApp().runOptions = addin::kRunOptionLocalProcessing;
+        app_.runOptions = base::kRunOptionLocalProcessing;
     }
     void TearDown() override {
-        addin::TheApp().runOptions = addin::kRunOptionSendUsage;
+        app_.runOptions = base::kRunOptionSendUsage;
         net::ServerList::Instance().ClearForTest();
         server_.reset();
     }
@@ -138,6 +138,7 @@ protected:
 
     std::unique_ptr<net::testing::RefServer> server_;
     net::ServersDef* def_ = nullptr;
+    base::testing::TestAppServices app_;
 };
 
 TEST_F(LocalTablesServerTest, ModeTwoFetchesOneTablePerParameterString) {
@@ -189,7 +190,7 @@ TEST_F(LocalTablesServerTest, ModeOneAndModeThreeTablesAnswerLocally) {
     ASSERT_TRUE(WaitIdle(*s));
     Result name;
     ASSERT_TRUE(TryLocalAnswer(*n, name.get(), Describe("shop.name.local", {"1"})));
-    EXPECT_FALSE(addin::TextFromValue12(name.get()).empty());
+    EXPECT_FALSE(xl::TextFromValue12(name.get()).empty());
     EXPECT_GT(Local(*s, "dept.sales", {"1", "FRS"}, &answered), 0.0);
     EXPECT_TRUE(answered);
     EXPECT_GE(FetchWorkerCount(), 1);
@@ -211,7 +212,7 @@ TEST_F(LocalTablesServerTest, UnusableAnswersLeaveThePinboardWithTheServer) {
     Local(*e, "shop.name", {"1"}, &answered);
     EXPECT_FALSE(answered);
 
-    addin::TheApp().runOptions = 0;  // local processing off: nothing is queued
+    app_.runOptions = 0;  // local processing off: nothing is queued
     KexoLibPinboardDefinition off;
     off.useCount = 1;
     PinboardServerEntry* o = FindServerEntry(off, *def_, true);

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "addin/trace.h"
+#include "base/trace.h"
 #include "base/calendar.h"
 #include "base/date_conversion.h"
 #include "net/cell_value.h"
@@ -49,13 +49,13 @@ PinboardValue ReadOlderValue(const net::KexoLibClient& client) {
     const bool found = client.GetData(3, 0, field) && field.type == 'r';
     const std::uint32_t length = found ? field.length : 0;
     const std::uint8_t* data = found ? field.data : nullptr;
-    addin::TraceWritef("Len=%ld, pData=%8.8lx", static_cast<long>(length), Address(data));
+    base::TraceWritef("Len=%ld, pData=%8.8lx", static_cast<long>(length), Address(data));
 
     net::CellValue cell;
     net::ByteRange cursor(data, length);
     const bool decoded = found && length > 0 && net::ReadCellValue(cursor, cell);
     if (!decoded) {
-        addin::TraceWritef("DataType=%ld Len=%ld, pData=%8.8lx\n", 0L, static_cast<long>(length), Address(data));
+        base::TraceWritef("DataType=%ld Len=%ld, pData=%8.8lx\n", 0L, static_cast<long>(length), Address(data));
         return {};
     }
     std::uint8_t first[4] = {};
@@ -67,12 +67,12 @@ PinboardValue ReadOlderValue(const net::KexoLibClient& client) {
     case net::CellType::Real:
     case net::CellType::Integer:
     case net::CellType::Currency:
-        addin::TraceWritef("DataType=%ld Len=%ld, pData=%8.8lx xsave=%8.8lx %2.2x %2.2x %2.2x %2.2x", type,
+        base::TraceWritef("DataType=%ld Len=%ld, pData=%8.8lx xsave=%8.8lx %2.2x %2.2x %2.2x %2.2x", type,
                            static_cast<long>(length), Address(data), Address(&cell), first[0], first[1], first[2],
                            first[3]);
         break;
     default:
-        addin::TraceWritef("DataType=%ld Len=%ld, pData=%8.8lx xsave=%8.8lx %2.2x %2.2x %2.2x %2.2x\n", type,
+        base::TraceWritef("DataType=%ld Len=%ld, pData=%8.8lx xsave=%8.8lx %2.2x %2.2x %2.2x %2.2x\n", type,
                            static_cast<long>(length), Address(data), Address(&cell), first[0], first[1], first[2],
                            first[3]);
         return {};
@@ -115,7 +115,7 @@ PinboardValue ReadPinboardAnswer(const net::KexoLibClient& client, bool isAddres
         const std::uint8_t* next = net::NextField(cursor, end, f);
         if (next == nullptr) break;
         cursor = next;
-        addin::TraceWritef("FieldId=%ld Len=%ld, eType=%c, pData=%8.8lx\n", static_cast<long>(f.id),
+        base::TraceWritef("FieldId=%ld Len=%ld, eType=%c, pData=%8.8lx\n", static_cast<long>(f.id),
                            static_cast<long>(f.length), f.type, Address(f.data));
         if (f.id == 3) {
             switch (f.type) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "addin/brantwell_veltrana_app.h"
+#include "base/app_services.h"
 #include "net/transport/ref_server_test_util.h"
 #include "net/transport/server_list.h"
 #include "pinboard/pinboard_function.h"
@@ -15,7 +15,7 @@ namespace {
 struct Estate {
     net::testing::RefServer server{{"--no-discovery"}};
     Estate() {
-        addin::EnsureAddinStarted();
+        base::App().EnsureStarted();
         auto& list = net::ServerList::Instance();
         list.SetDefault(*list.FindOrAdd("127.0.0.1:" + std::to_string(server.port())));
     }

@@ -12,8 +12,8 @@
 #include <thread>
 #include <unordered_map>
 
-#include "addin/brantwell_veltrana_app.h"
-#include "addin/no_destructor.h"
+#include "base/app_services.h"
+#include "base/no_destructor.h"
 #include "net/field_conversion.h"
 #include "net/kexo_client.h"
 #include "net/kexo_field.h"
@@ -22,7 +22,7 @@
 #include "net/transport/server_list.h"
 #include "net/transport/servers_def.h"
 #include "net/transport/transport_settings.h"
-#include "pinboard/answer_paths.h"
+#include "pinboard/pinboard_catalogue.h"
 #include "platform/file_system.h"
 
 namespace pinboard {
@@ -54,7 +54,7 @@ struct Catalogues {
 };
 
 Catalogues& All() {
-    static addin::NoDestructor<Catalogues> all;
+    static base::NoDestructor<Catalogues> all;
     return *all;
 }
 
@@ -83,7 +83,7 @@ std::string CatalogueFolder() {
         std::lock_guard<std::mutex> g(All().lock);
         if (!All().folderForTest.empty()) return All().folderForTest;
     }
-    return addin::TheApp().DataFolder();
+    return base::App().DataFolder();
 }
 
 bool IsFresh(const Catalogue& c, Clock::time_point now) {
@@ -270,7 +270,7 @@ std::size_t CataloguePinboardCount(net::ServersDef& server, int flags) {
         }
     }
     std::lock_guard<std::recursive_mutex> g(All().loadLock);
-    if (CatalogueFolder().empty()) addin::TheApp().EnsureDataFolder();
+    if (CatalogueFolder().empty()) base::App().EnsureDataFolder();
     LoadInto(c, CatalogueFilePath(server));
     bool fresh;
     {

@@ -114,4 +114,9 @@ void SetBrowserEmulationStore(std::shared_ptr<BrowserEmulationStore> store);
 // Makes sure the embedded browser renders in the newest mode (the refresh's second step).
 void EnsureBrowserEmulation(BrowserEmulationStore& store);
 
+// Looks the pinboard up in server's catalogue (loading the file or fetching the catalogue when needed;
+// currentCount says to use the descriptions held now without loading). True when listed, with its
+// parameter kinds (one character per parameter, "F" a filter) in kinds when kinds is not null.
+bool CataloguePinboardKinds(net::ServersDef& server, std::string_view name, bool currentCount, std::string* kinds);
+
 }  // namespace pinboard

@@ -16,7 +16,7 @@
 #include "net/transport/ref_server_test_util.h"
 #include "net/transport/servers_def.h"
 #include "net/transport/transport_settings.h"
-#include "pinboard/answer_paths.h"
+#include "pinboard/pinboard_catalogue.h"
 
 namespace pinboard {
 namespace {

@@ -5,8 +5,8 @@
 #include <deque>
 #include <mutex>
 
-#include "addin/no_destructor.h"
-#include "pinboard/performance_counter.h"
+#include "base/no_destructor.h"
+#include "base/performance_counter.h"
 
 namespace pinboard {
 namespace {
@@ -38,7 +38,7 @@ struct Chains {
 
 // Never destroyed: fetch workers may still read definitions while the process ends.
 Chains& TheChains() {
-    static addin::NoDestructor<Chains> chains;
+    static base::NoDestructor<Chains> chains;
     return *chains;
 }
 
@@ -82,7 +82,7 @@ KexoLibPinboardDefinition& FindOrCreatePinboardDefinition(std::string_view name)
     kept.copy(def.name, kept.size());
     def.name[kept.size()] = '\0';
     def.counter = &s.counter;
-    EnterCounter(s.counter);
+    base::EnterCounter(s.counter);
 
     // Append at the chain's end: a reader sees the old end or the complete new definition.
     std::atomic<KexoLibPinboardDefinition*>* link = &c.heads[static_cast<std::size_t>(chain)];

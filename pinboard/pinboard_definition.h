@@ -9,9 +9,13 @@
 #include <string>
 #include <string_view>
 
+namespace base {
+class VtsPerformanceCounter;
+}  // namespace base
+
 namespace pinboard {
 
-class VtsPerformanceCounter;
+using base::VtsPerformanceCounter;
 struct PinboardServerEntry;  // the per-server local-table state (local_tables.h)
 
 inline constexpr std::size_t kPinboardNameCapacity = 88;  // 87 characters and the terminator

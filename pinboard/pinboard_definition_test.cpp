@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "pinboard/performance_counter.h"
+#include "base/performance_counter.h"
 
 namespace pinboard {
 namespace {

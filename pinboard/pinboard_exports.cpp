@@ -1,8 +1,8 @@
 // The exported "Pinboard" and "PinboardOld" procedures. The add-in core compiles this file (the module
 // keeps every procedure of the core), the work itself lives in the pinboard library.
-#include "addin/boundary.h"
-#include "addin/exports.h"
-#include "addin/value_pool.h"
+#include "xl/boundary.h"
+#include "pinboard/pinboard_exports.h"
+#include "xl/value_pool.h"
 #include "pinboard/pinboard_function.h"
 #include "pinboard/pinboard_old.h"
 
@@ -24,9 +24,9 @@ pinboard::PinboardArgs MakeArgs(const char* cellName, const char* const (&params
 XLL_EXPORT void XLL_CALL FuncPinboard(const char* cellName, const char* p1, const char* p2, const char* p3,
                                       const char* p4, const char* p5, const char* p6, const char* row,
                                       const char* column, const char* serverOverride, xl::XLOPER12* asyncHandle) {
-    addin::GuardedAsync("FuncPinboard", asyncHandle, [&](addin::AsyncCall& call) {
+    xl::GuardedAsync("FuncPinboard", asyncHandle, [&](xl::AsyncCall& call) {
         pinboard::PinboardCallCount().fetch_add(1);
-        addin::PooledResult result;
+        xl::PooledResult result;
         result->xltype = xl::xltypeErr | xl::xlbitDLLFree;
         result->val.err = xl::xlerrNA;
         const char* const params[6] = {p1, p2, p3, p4, p5, p6};
@@ -38,7 +38,7 @@ XLL_EXPORT void XLL_CALL FuncPinboard(const char* cellName, const char* p1, cons
 XLL_EXPORT xl::XLOPER* XLL_CALL FuncPinboardOld(const char* cellName, const char* p1, const char* p2, const char* p3,
                                                 const char* p4, const char* p5, const char* p6, const char* row,
                                                 const char* column, const char* serverOverride) {
-    return addin::GuardedResult("FuncPinboardOld", [&] {
+    return xl::GuardedResult("FuncPinboardOld", [&] {
         const char* const params[6] = {p1, p2, p3, p4, p5, p6};
         return pinboard::AnswerPinboardOld(MakeArgs(cellName, params, row, column, serverOverride));
     });

@@ -1,19 +1,23 @@
 #include "pinboard/pinboard_function.h"
 
-#include "addin/boundary.h"
-#include "addin/trace.h"
-#include "addin/value_pool.h"
-#include "addin/value_text.h"
+#include "xl/boundary.h"
+#include "base/trace.h"
+#include "xl/value_pool.h"
+#include "xl/excel_text.h"
 #include "net/kexo_client.h"
 #include "net/kexo_error_block.h"
 #include "net/transport/kexo_lib_host.h"
 #include "net/transport/query_requests.h"
 #include "net/transport/server_list.h"
 #include "net/transport/servers_def.h"
+#include "base/app_services.h"
+#include "pinboard/http_query.h"
+#include "pinboard/local_tables.h"
 #include "pinboard/pinboard_answer.h"
+#include "pinboard/pinboard_catalogue.h"
 #include "pinboard/pinboard_definition.h"
 #include "pinboard/pinboard_request.h"
-#include "pinboard/performance_counter.h"
+#include "base/performance_counter.h"
 #include "platform/process_ids.h"
 
 namespace pinboard {
@@ -33,7 +37,7 @@ void SetValue(xl::XLOPER12* result, const PinboardValue& value) {
         result->val.num = value.number;
         break;
     case PinboardValue::Kind::Text:
-        addin::SetResultText12(result, value.text.data(), static_cast<int>(value.text.size()));
+        xl::SetResultText12(result, value.text.data(), static_cast<int>(value.text.size()));
         result->xltype |= xl::xlbitDLLFree;
         break;
     case PinboardValue::Kind::QueryError: SetError(result, xl::xlerrName); break;
@@ -42,26 +46,25 @@ void SetValue(xl::XLOPER12* result, const PinboardValue& value) {
 }
 
 void TraceRequest(const PinboardArgs& args) {
-    if (!addin::IsTracing()) return;
-    addin::TraceWritef("Pinboard Request: %.*s\n", static_cast<int>(args.name.size()), args.name.data());
+    if (!base::IsTracing()) return;
+    base::TraceWritef("Pinboard Request: %.*s\n", static_cast<int>(args.name.size()), args.name.data());
     for (int i = 0; i < 6; ++i)
         if (!args.p[i].empty())
-            addin::TraceWritef(" p%d=%.*s\n", i + 1, static_cast<int>(args.p[i].size()), args.p[i].data());
+            base::TraceWritef(" p%d=%.*s\n", i + 1, static_cast<int>(args.p[i].size()), args.p[i].data());
 }
 
 // The native query on the chosen connection.
 void NativeAnswer(KexoLibPinboardDefinition& def, const PinboardArgs& args, net::ServersDef* defaultServer,
                   xl::XLOPER12* result) {
-    auto& app = addin::TheApp();
-    const std::uint32_t runOptions = static_cast<std::uint32_t>(app.runOptions.load());
-    const bool usesDefault = (runOptions & addin::kRunOptionIgnoreServerOverride) != 0 || args.serverOverride.empty();
+    const std::uint32_t runOptions = static_cast<std::uint32_t>(base::App().RunOptions());
+    const bool usesDefault = (runOptions & base::kRunOptionIgnoreServerOverride) != 0 || args.serverOverride.empty();
     if (usesDefault && defaultServer != nullptr) defaultServer->GetConnection();  // the main connection made ready
 
     net::ChooseResult chosen = net::ChooseResult::Ok;
     net::KexoLibHost* host = net::ServerList::Instance().ChooseHost(args.serverOverride, runOptions,
                                                                    platform::CurrentThreadId(), chosen);
     if (host == nullptr) {
-        addin::TraceWrite("ERROR, No Server\n");
+        base::TraceWrite("ERROR, No Server\n");
         return;
     }
 
@@ -76,9 +79,9 @@ void NativeAnswer(KexoLibPinboardDefinition& def, const PinboardArgs& args, net:
         SetError(result, xl::xlerrName);
         return;
     }
-    if (addin::IsTracing()) {
-        addin::TraceWrite("ResultField Fetched\n");
-        addin::TraceDump(answer.ReplyStart(), answer.ReplyLength());
+    if (base::IsTracing()) {
+        base::TraceWrite("ResultField Fetched\n");
+        base::TraceDump(answer.ReplyStart(), answer.ReplyLength());
     }
     std::int32_t mode = 0;
     if (answer.GetInt(60, mode) && mode != 0 && defaultServer != nullptr)
@@ -104,7 +107,7 @@ void AnswerPinboard(const PinboardArgs& args, xl::XLOPER12* result) {
         BuildPinboardDescription(args, description);
 
         KexoLibPinboardDefinition& def = FindOrCreatePinboardDefinition(args.name);
-        VtsPerformanceActivity activity(*def.counter);
+        base::VtsPerformanceActivity activity(*def.counter);
         activity.SetEvidence(args.name);
         def.useCount.fetch_add(1, std::memory_order_relaxed);
         TraceRequest(args);
@@ -125,7 +128,7 @@ void AnswerPinboard(const PinboardArgs& args, xl::XLOPER12* result) {
         if (defaultServer != nullptr) CataloguePinboardKinds(*defaultServer, args.name, false, nullptr);
         NativeAnswer(def, args, defaultServer, result);
     } catch (...) {
-        addin::TraceWrite("GENERIC ERROR CAUGHT\n");
+        base::TraceWrite("GENERIC ERROR CAUGHT\n");
         SetError(result, kFailedCode);
     }
 }

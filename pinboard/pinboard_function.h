@@ -10,8 +10,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "addin/xl_api.h"
-#include "pinboard/answer_paths.h"
+#include "xl/xl_api.h"
+#include "pinboard/pinboard_args.h"
 
 namespace pinboard {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "addin/boundary.h"
-#include "addin/no_destructor.h"
-#include "addin/trace.h"
+#include "xl/boundary.h"
+#include "base/no_destructor.h"
+#include "base/trace.h"
 #include "net/kexo_client.h"
 #include "net/kexo_error_block.h"
 #include "net/transport/kexo_lib_host.h"
@@ -33,7 +33,7 @@ struct OldResult {
 };
 
 OldResult& TheOldResult() {
-    static addin::NoDestructor<OldResult> r;
+    static base::NoDestructor<OldResult> r;
     return *r;
 }
 
@@ -69,15 +69,15 @@ net::KexoLibHost* ChooseOldHost(std::string_view serverOverride) {
 }
 
 void Ask(OldResult& r, const PinboardArgs& args) {
-    if (addin::IsTracing()) {
-        addin::TraceWritef("Pinboard Request: %.*s\n", static_cast<int>(args.name.size()), args.name.data());
+    if (base::IsTracing()) {
+        base::TraceWritef("Pinboard Request: %.*s\n", static_cast<int>(args.name.size()), args.name.data());
         for (int i = 0; i < 6; ++i)
             if (!args.p[i].empty())
-                addin::TraceWritef(" p%d=%.*s\n", i + 1, static_cast<int>(args.p[i].size()), args.p[i].data());
+                base::TraceWritef(" p%d=%.*s\n", i + 1, static_cast<int>(args.p[i].size()), args.p[i].data());
     }
     net::KexoLibHost* host = ChooseOldHost(args.serverOverride);
     if (host == nullptr) {
-        addin::TraceWrite("ERROR, No Server\n");
+        base::TraceWrite("ERROR, No Server\n");
         return;
     }
     net::ServersDef* defaultServer = net::ServerList::Instance().Default();
@@ -92,9 +92,9 @@ void Ask(OldResult& r, const PinboardArgs& args) {
         SetOldValue(r, PinboardValue{PinboardValue::Kind::QueryError, 0, {}});
         return;
     }
-    if (addin::IsTracing()) {
-        addin::TraceWrite("ResultField Fetched\n");
-        addin::TraceDump(answer.ReplyStart(), answer.ReplyLength());
+    if (base::IsTracing()) {
+        base::TraceWrite("ResultField Fetched\n");
+        base::TraceDump(answer.ReplyStart(), answer.ReplyLength());
     }
     SetOldValue(r, ReadPinboardAnswer(answer, isAddress, kMaxOldText));
 }
@@ -108,7 +108,7 @@ xl::XLOPER* AnswerPinboardOld(const PinboardArgs& args) {
     try {
         Ask(r, args);
     } catch (...) {
-        addin::TraceWrite("GENERIC ERROR CAUGHT\n");
+        base::TraceWrite("GENERIC ERROR CAUGHT\n");
         SetOldText(r, "");
     }
     return &r.value;

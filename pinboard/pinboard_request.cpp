@@ -1,9 +1,11 @@
 #include "pinboard/pinboard_request.h"
 
+#include "pinboard/pinboard_catalogue.h"
+
 #include <charconv>
 
-#include "addin/brantwell_veltrana_app.h"
-#include "addin/trace.h"
+#include "base/app_services.h"
+#include "base/trace.h"
 #include "buckets/filter_data.h"
 #include "net/kexo_client.h"
 #include "net/transport/query_requests.h"
@@ -74,20 +76,20 @@ std::string CheckedP6(const PinboardArgs& args, net::ServersDef* defaultServer) 
     std::string p6(args.p[5]);
     if (p6.empty()) return p6;
     if (defaultServer == nullptr) {
-        addin::TraceWrite("Server Not found");
+        base::TraceWrite("Server Not found");
         return p6;
     }
     std::string kinds;
     if (!CataloguePinboardKinds(*defaultServer, args.name, false, &kinds)) {
-        addin::TraceWrite("Pinboard not found");
+        base::TraceWrite("Pinboard not found");
         return p6;
     }
     if (kinds.size() >= 6 && kinds[5] == 'F') {
         if (auto filter = FilterTextForHandle(p6)) p6 = *filter;
-        addin::TraceWrite("Filter Value is &p6=" + p6);
+        base::TraceWrite("Filter Value is &p6=" + p6);
         return p6;
     }
-    addin::TraceWrite("Pinboard not filtered");
+    base::TraceWrite("Pinboard not filtered");
     return p6;
 }
 
@@ -112,14 +114,14 @@ RequestBuild FillPinboardQuery(net::PinboardQuery& query, const PinboardArgs& ar
 
 bool SendPinboardQuery(net::PinboardQuery& query, const PinboardArgs& args, net::ServersDef* defaultServer,
                        bool& isAddress) {
-    addin::TheApp().requestCount.fetch_add(1, std::memory_order_relaxed);
+    base::App().CountRequest();
     query.MarkCacheable();
     if (FillPinboardQuery(query, args, defaultServer, isAddress) != RequestBuild::Ok) return false;
-    addin::TraceWrite("Calling Execute");
-    if (addin::IsTracing()) query.SetTrace(true);
+    base::TraceWrite("Calling Execute");
+    if (base::IsTracing()) query.SetTrace(true);
     net::KexoLibErrorBlock error;
     if (query.Execute(error) == 0) return false;
-    addin::TraceWrite("...Execute OK\n");
+    base::TraceWrite("...Execute OK\n");
     return true;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "pinboard/answer_paths.h"
+#include "pinboard/pinboard_args.h"
 
 namespace net {
 class KexoLibClient;

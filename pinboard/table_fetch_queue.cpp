@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "addin/brantwell_veltrana_app.h"
-#include "addin/no_destructor.h"
+#include "base/app_services.h"
+#include "base/no_destructor.h"
 #include "net/kexo_client.h"
 #include "net/transport/http_transport.h"
 #include "net/transport/server_list.h"
@@ -40,7 +40,7 @@ struct FetchQueue {
 };
 
 FetchQueue& Queue() {
-    static addin::NoDestructor<FetchQueue> queue;
+    static base::NoDestructor<FetchQueue> queue;
     return *queue;
 }
 
@@ -140,7 +140,7 @@ std::string TableFetchPath(const PinboardServerEntry& entry, const net::KexoLibC
 }
 
 void QueueFetch(PinboardServerEntry& entry, const net::KexoLibClient& request) {
-    if ((addin::TheApp().runOptions.load(std::memory_order_relaxed) & addin::kRunOptionLocalProcessing) == 0) return;
+    if ((base::App().RunOptions() & base::kRunOptionLocalProcessing) == 0) return;
     FetchQueue& q = Queue();
     std::lock_guard<std::mutex> g(q.lock);
     if (q.stopping) return;

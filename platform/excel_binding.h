@@ -3,7 +3,7 @@
 // exports both names from its executable.
 #pragma once
 
-#include "addin/xl_api.h"
+#include "xl/xl_api.h"
 
 namespace platform {
 

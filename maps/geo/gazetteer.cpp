@@ -1,5 +1,7 @@
 #include "maps/geo/gazetteer.h"
 
+#include "base/no_destructor.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -78,13 +80,13 @@ int StreetTypeNumber(std::string_view suffix) {
 }
 
 const Gazetteer& Gazetteer::Shared() {
-    static Gazetteer shared;
+    static base::NoDestructor<Gazetteer> shared;  // never destroyed: decoding workers may outlive exit
     static std::once_flag filled;
     std::call_once(filled, [] {
         const std::string folder = PlaceDataFolder();
-        if (!folder.empty()) shared.LoadFolder(folder);
+        if (!folder.empty()) shared->LoadFolder(folder);
     });
-    return shared;
+    return *shared;
 }
 
 void Gazetteer::LoadFolder(const std::string& folder) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "addin/boundary.h"
-#include "addin/exports.h"
+#include "xl/boundary.h"
+#include "maps/geo/geo_exports.h"
 #include "maps/geo/geo_location_text.h"
 #include "maps/geo/geo_place.h"
 #include "maps/geo/server_airport_directory.h"
@@ -32,7 +32,7 @@ xl::XLOPER* TextResult(const std::string& text) {
 XLL_EXPORT xl::XLOPER* XLL_CALL BWLVT_GeoLocation(const char* part1, const char* part2, const char* part3,
                                                   const char* part4, const char* part5, const char* part6,
                                                   const char* what) {
-    return addin::GuardedResult("BWLVT_GeoLocation", [&] {
+    return xl::GuardedResult("BWLVT_GeoLocation", [&] {
         std::vector<std::string> parts;
         for (const char* p : {part1, part2, part3, part4, part5, part6}) {
             if (p && *p) parts.emplace_back(p);

@@ -14,6 +14,9 @@ namespace net {
 std::atomic<std::uint32_t>& BytesSentCounter();
 std::atomic<std::uint32_t>& BytesReceivedCounter();
 
+// Registers "network.bytes.in" and "network.bytes.out" as named counters.
+void RegisterNetworkCounters();
+
 inline void CountBytesSent(long n) {
     if (n > 0) BytesSentCounter().fetch_add(static_cast<std::uint32_t>(n), std::memory_order_relaxed);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "base/no_destructor.h"
 #include "net/transport/byte_counters.h"
 #include "net/transport/login_record.h"
 #include "net/transport/transport_trace.h"
@@ -30,11 +31,17 @@ constexpr const char* kRoutineConnect = "KEXOHost::GetSocketTCP";
 constexpr const char* kRoutineExecute = "KEXOHost::Execute";
 constexpr int kSendAttempts = 40001;
 
-std::mutex g_listLock;
-std::vector<std::unique_ptr<KexoLibHost>>& SharedHosts() {
-    static std::vector<std::unique_ptr<KexoLibHost>> hosts;  // newest first when searched
-    return hosts;
+// The shared host list and its lock, never destroyed: calculation threads and background workers may
+// still hold hosts while the process exits.
+struct HostList {
+    std::mutex lock;
+    std::vector<std::unique_ptr<KexoLibHost>> hosts;  // newest first when searched
+};
+HostList& Hosts() {
+    static base::NoDestructor<HostList> list;
+    return *list;
 }
+std::vector<std::unique_ptr<KexoLibHost>>& SharedHosts() { return Hosts().hosts; }
 std::mutex g_timingsLock;
 HostTimings g_defaultTimings;
 
@@ -93,7 +100,7 @@ KexoLibHost* KexoLibHost::FindOrCreateShared(std::string_view specText, std::str
         return nullptr;
     }
     if (spec.grid) return GridHost();
-    std::lock_guard<std::mutex> g(g_listLock);
+    std::lock_guard<std::mutex> g(Hosts().lock);
     auto& hosts = SharedHosts();
     for (auto it = hosts.rbegin(); it != hosts.rend(); ++it) {
         if (SameKeys((*it)->spec_, spec)) return it->get();
@@ -131,7 +138,7 @@ KexoLibHost* KexoLibHost::GridHost() {
         spec.grid = true;
         spec.entries.push_back(HostEntry{"", kGridPort, true});
         std::unique_ptr<KexoLibHost> host(new KexoLibHost(std::move(spec), std::string()));
-        std::lock_guard<std::mutex> g(g_listLock);
+        std::lock_guard<std::mutex> g(Hosts().lock);
         SharedHosts().push_back(std::move(host));
         return SharedHosts().back().get();
     }();
@@ -141,7 +148,7 @@ KexoLibHost* KexoLibHost::GridHost() {
 void KexoLibHost::ForEachShared(const std::function<void(KexoLibHost&)>& fn) {
     std::vector<KexoLibHost*> hosts;
     {
-        std::lock_guard<std::mutex> g(g_listLock);
+        std::lock_guard<std::mutex> g(Hosts().lock);
         for (auto& h : SharedHosts()) hosts.push_back(h.get());
     }
     for (KexoLibHost* h : hosts) fn(*h);  // hosts are never destroyed, so the pointers stay good

@@ -1,5 +1,7 @@
 #include "net/transport/server_list.h"
 
+#include "base/no_destructor.h"
+
 #include <cctype>
 #include <cstdio>
 #include <system_error>
@@ -35,8 +37,8 @@ bool ReadNonEmpty(Hive hive, const std::string& name, std::string& out) {
 }  // namespace
 
 ServerList& ServerList::Instance() {
-    static ServerList list;
-    return list;
+    static base::NoDestructor<ServerList> list;  // never destroyed: worker threads may use it while the process exits
+    return *list;
 }
 
 void ServerList::SetHooks(ServerHooks hooks) {

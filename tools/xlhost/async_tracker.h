@@ -12,7 +12,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "addin/xl_api.h"
+#include "xl/xl_api.h"
 #include "tools/xlhost/value.h"
 
 namespace xlhost {

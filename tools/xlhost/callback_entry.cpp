@@ -7,7 +7,7 @@
 #include <exception>
 #include <vector>
 
-#include "addin/xl_api.h"
+#include "xl/xl_api.h"
 #include "tools/xlhost/callbacks.h"
 #include "tools/xlhost/excel_host.h"
 #include "tools/xlhost/xloper_convert.h"

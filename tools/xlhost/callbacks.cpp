@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "addin/xl_api.h"
+#include "xl/xl_api.h"
 #include "tools/xlhost/calculation_state.h"
 #include "tools/xlhost/coerce.h"
 #include "tools/xlhost/literal.h"

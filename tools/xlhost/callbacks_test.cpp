@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "addin/xl_api.h"
+#include "xl/xl_api.h"
 #include "tools/xlhost/calculation_state.h"
 
 namespace xlhost {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "addin/xl_api.h"
+#include "xl/xl_api.h"
 #include "tools/xlhost/literal.h"
 #include "tools/xlhost/text_codec.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "addin/xl_api.h"
+#include "xl/xl_api.h"
 #include "tools/xlhost/coerce.h"
 #include "tools/xlhost/literal.h"
 

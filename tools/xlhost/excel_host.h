@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "addin/xl_api.h"
+#include "xl/xl_api.h"
 #include "tools/xlhost/async_tracker.h"
 #include "tools/xlhost/free_table.h"
 #include "tools/xlhost/loader.h"

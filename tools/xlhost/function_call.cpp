@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "addin/xl_api.h"
+#include "xl/xl_api.h"
 #include "tools/xlhost/calculation_state.h"
 #include "tools/xlhost/coerce.h"
 #include "tools/xlhost/native_call.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "addin/xl_api.h"
+#include "xl/xl_api.h"
 #include "tools/xlhost/text_codec.h"
 
 namespace xlhost {

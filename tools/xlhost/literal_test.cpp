@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "addin/xl_api.h"
+#include "xl/xl_api.h"
 #include "tools/xlhost/literal.h"
 #include "tools/xlhost/text_codec.h"
 

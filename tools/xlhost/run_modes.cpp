@@ -4,7 +4,7 @@
 #include <future>
 #include <map>
 
-#include "addin/xl_api.h"
+#include "xl/xl_api.h"
 #include "tools/xlhost/calculation_order.h"
 #include "tools/xlhost/coerce.h"
 #include "tools/xlhost/evaluator.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "addin/xl_api.h"
+#include "xl/xl_api.h"
 #include "tools/xlhost/xloper_convert.h"
 
 namespace xlhost {

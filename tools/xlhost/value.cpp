@@ -1,6 +1,6 @@
 #include "tools/xlhost/value.h"
 
-#include "addin/xl_api.h"
+#include "xl/xl_api.h"
 
 namespace xlhost {
 

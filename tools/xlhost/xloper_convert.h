@@ -3,7 +3,7 @@
 // memory, and whatever cannot be understood becomes an error value.
 #pragma once
 
-#include "addin/xl_api.h"
+#include "xl/xl_api.h"
 #include "tools/xlhost/value.h"
 #include "tools/xlhost/xl_arena.h"
 

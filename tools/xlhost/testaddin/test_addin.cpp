@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "addin/xl_api.h"
+#include "xl/xl_api.h"
 #include "platform/excel_binding.h"
 
 using namespace xl;

@@ -4,7 +4,7 @@
 
 #include <cstdarg>
 
-#include "addin/xl_api.h"
+#include "xl/xl_api.h"
 
 namespace {
 

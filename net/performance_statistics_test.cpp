@@ -1,0 +1,51 @@
+#include "net/performance_statistics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "net/kexo_field.h"
+
+namespace net {
+namespace {
+
+std::uint32_t g_now = 0;
+std::uint32_t FakeTicks() { return g_now; }
+
+class CounterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_now = 1000;
+        base::VtsPerformanceCounter::SetTickSourceForTest(&FakeTicks);
+    }
+    void TearDown() override { base::VtsPerformanceCounter::SetTickSourceForTest(nullptr); }
+
+    // One finished activity of the given duration.
+    static void Run(base::VtsPerformanceCounter& c, std::uint32_t ms, std::string_view evidence) {
+        base::VtsPerformanceActivity a(c);
+        a.SetEvidence(evidence);
+        g_now += ms;
+    }
+};
+
+
+TEST_F(CounterTest, StatisticsRecord) {
+    base::VtsPerformanceCounter c("stats");
+    Run(c, 5, "e");
+    c.AddUserCounter(0, 3);
+    KexoLibClient r;
+    WriteCounterStatistics(c, r);
+    EXPECT_EQ(RecordType(r.TxRecord()), "GSTA");
+    std::string name;
+    ASSERT_TRUE(r.GetText(110, 0, name, false));
+    EXPECT_EQ(name, "stats");
+    std::int32_t count = 0;
+    ASSERT_TRUE(r.GetInt(111, count));
+    EXPECT_EQ(count, 1);
+    std::int64_t local = 0;
+    ASSERT_TRUE(r.GetInt64(160, 0, local));
+    EXPECT_EQ(local, 3);
+}
+
+}  // namespace
+}  // namespace net

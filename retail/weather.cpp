@@ -1,0 +1,68 @@
+#include "retail/weather.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "retail/weather_files.h"
+#include "retail/weather_towns.h"
+#include "platform/file_system.h"
+
+namespace retail {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+File OpenText(const std::string& path) { return File(std::fopen(path.c_str(), "r")); }
+
+// The value on the first line of the file that begins with the place number; nullopt when no line does
+// or the value after its first "," is not a number.
+std::optional<long> PlaceValue(std::FILE* file, long placeNumber) {
+    std::string line;
+    while (ReadDataLine(file, line)) {
+        if (LeadingNumber(line) != placeNumber) continue;
+        const std::size_t comma = line.find(',');
+        if (comma == std::string::npos) return std::nullopt;
+        return LeadingNumber(std::string_view(line).substr(comma + 1));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+RetailAnswer AnswerWeather(std::string_view town, std::string_view kindText, const WeatherEnvironment& environment) {
+    const WeatherKind kind = ParseWeatherKind(kindText);
+    if (kind == WeatherKind::Other) return RetailAnswer::Number(0);
+
+    const std::string townsPath = platform::JoinPath(environment.dataFolder, kWeatherTownsFile);
+    RefreshDataFile(environment.server, kWeatherTownsFile, townsPath);
+    File townsFile = OpenText(townsPath);
+    if (!townsFile) {
+        // Without the town list a town the geocoder does not know is still unknown; one it knows cannot be
+        // matched to its weather lines.
+        const bool located = environment.locate && environment.locate(town).confidence > 0;
+        return RetailAnswer::Text(located ? kNoServer : kUnknownTown);
+    }
+    const std::vector<WeatherTown> towns = ReadWeatherTowns(townsFile.get());
+    townsFile.reset();
+
+    const WeatherTown* found = FindWeatherTown(towns, town, {});
+    if (found == nullptr && environment.locate) found = FindWeatherTown(towns, town, environment.locate(town));
+    if (found == nullptr) return RetailAnswer::Text(kUnknownTown);
+
+    const std::string fileName = WeatherFileName(kind, found->fileGroup);
+    const std::string path = platform::JoinPath(environment.dataFolder, fileName);
+    RefreshDataFile(environment.server, fileName, path);
+    File file = OpenText(path);
+    if (!file) return RetailAnswer::Text(kNoServer);
+    const std::optional<long> value = PlaceValue(file.get(), found->placeNumber);
+    if (!value) return RetailAnswer::Text(kNoValue);
+    if (kind == WeatherKind::Temperature) return RetailAnswer::Number(static_cast<double>(*value));
+    if (*value == 1) return RetailAnswer::Text("Sunny");
+    return RetailAnswer::Text("State=" + std::to_string(*value));
+}
+
+}  // namespace retail
