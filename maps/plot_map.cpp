@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/executor.h"
 #include "maps/picture.h"
 
 namespace maps {
@@ -14,11 +15,11 @@ PlotMap::PlotMap(MapEnvironment env, PlaceDecoder decoder, MessageSink message)
     : env_(std::move(env)), decoder_(std::move(decoder)), message_(std::move(message)) {}
 
 PlotMap::~PlotMap() {
-    if (!worker_.joinable()) return;
+    if (!worker_.valid()) return;
     // The worker polls the state between points, so it ends after the look-up it is in (the window waits
-    // about a second for that; here the wait is the join, since the worker uses this object).
+    // about a second for that; here the wait is for its end, since the worker uses this object).
     workerState_ = kStopWorker;
-    worker_.join();
+    worker_.Wait();
 }
 
 MapPoint* PlotMap::AddPointTo(std::string_view text, std::int32_t weight) {
@@ -47,9 +48,10 @@ MapPoint* PlotMap::AddPoint(std::string_view text, std::int32_t weight, Colour c
 }
 
 void PlotMap::StartWorker() {
-    if (workerRunning_.load() || worker_.joinable()) return;
+    if (workerRunning_.load() || worker_.valid()) return;
     workerRunning_ = true;
-    worker_ = std::thread([this] { WorkerLoop(); });
+    worker_ = base::Background().Start("place decoding", [this] { WorkerLoop(); });
+    if (!worker_.valid()) workerRunning_ = false;  // no thread: the points stay undecoded
 }
 
 MapPoint* PlotMap::NextToDecode() {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/executor.h"
 #include "maps/canvas.h"
 #include "maps/map_def.h"
 #include "maps/map_environment.h"
@@ -105,7 +106,7 @@ private:
     std::vector<std::unique_ptr<MapPoint>> points_;  // oldest first; walked from the back
     std::vector<MapPoint*> notDecoded_;
 
-    std::thread worker_;
+    base::TaskHandle worker_;
     std::atomic<bool> workerRunning_{false};
     std::atomic<std::int32_t> workerState_{kRowsArriving};
 

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "base/app_services.h"
+#include "base/executor.h"
 #include "base/no_destructor.h"
 #include "net/field_conversion.h"
 #include "net/kexo_client.h"
@@ -381,18 +382,16 @@ void RefreshCatalogueInBackground(net::ServersDef& server) {
     // The thread finds the entry again by its address, so an entry removed meanwhile is not touched.
     std::string address = server.address;
     Catalogue* catalogue = &c;
-    try {
-        std::thread([address, catalogue] {
-            try {
-                if (net::ServersDef* target = net::ServerList::Instance().Find(address)) FetchCatalogue(*target);
-                if (auto store = BrowserStore()) EnsureBrowserEmulation(*store);
-            } catch (...) {
-            }
-            std::lock_guard<std::mutex> g(catalogue->lock);
-            catalogue->refreshing = false;
-            catalogue->refreshDone.notify_all();
-        }).detach();
-    } catch (...) {
+    const bool started = base::Background().Start("pinboard catalogue refresh", [address, catalogue] {
+        base::RunTaskGuarded("pinboard catalogue refresh", [&address] {
+            if (net::ServersDef* target = net::ServerList::Instance().Find(address)) FetchCatalogue(*target);
+            if (auto store = BrowserStore()) EnsureBrowserEmulation(*store);
+        });
+        std::lock_guard<std::mutex> g(catalogue->lock);
+        catalogue->refreshing = false;
+        catalogue->refreshDone.notify_all();
+    }).valid();
+    if (!started) {
         std::lock_guard<std::mutex> g(c.lock);
         c.refreshing = false;
     }

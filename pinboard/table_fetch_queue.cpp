@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/app_services.h"
+#include "base/executor.h"
 #include "base/no_destructor.h"
 #include "net/kexo_client.h"
 #include "net/transport/http_transport.h"
@@ -109,22 +110,18 @@ void WorkerLoop(std::size_t slot) {
                 continue;
             }
         }
-        try {
-            Fetch(*job);
-        } catch (...) {
-            // A failed fetch (memory) leaves the entry marked as fetching, like any other failure.
-        }
+        // A failed fetch (memory) leaves the entry marked as fetching, like any other failure; the
+        // exception is traced and the worker goes on.
+        base::RunTaskGuarded("pinboard table fetch", [&job] { Fetch(*job); });
     }
 }
 
 // Starts worker slot i (the caller holds the queue lock).
 void StartWorker(FetchQueue& q, std::size_t i) {
-    try {
-        std::thread(WorkerLoop, i).detach();
+    // Without a thread the job waits for a worker started later.
+    if (base::Background().Start("pinboard table fetch worker", [i] { WorkerLoop(i); }).valid()) {
         q.started[i] = true;
         ++q.workers;
-    } catch (...) {
-        // No thread: the job waits for a worker started later.
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "base/executor.h"
 #include "base/no_destructor.h"
 #include "net/kexo_client.h"
 #include "net/kexo_error_block.h"
@@ -120,8 +121,9 @@ void LoadProducts(const std::shared_ptr<UnidomData>& list, net::ServersDef* serv
     net::KexoLibHost* host = ConnectionOf(server);  // shared hosts live for the whole process
     if (host == nullptr) return;
     std::weak_ptr<UnidomData> asked = list;
-    std::thread([host, asked, onArrived = std::move(onArrived)] {
-        try {
+    // Nothing escapes the worker: a failure is traced and the list simply stays empty.
+    base::Background().Start("products list", [host, asked, onArrived = std::move(onArrived)] {
+        {
             auto entries = std::make_shared<std::vector<UnidomEntry>>();
             if (!FetchUnidomEntries(host, kProductsBucket, *entries)) return;
             {
@@ -133,10 +135,8 @@ void LoadProducts(const std::shared_ptr<UnidomData>& list, net::ServersDef* serv
                 target->Append(*entries);
                 if (onArrived) onArrived();
             }
-        } catch (...) {
-            // Nothing may escape a thread; the list simply stays empty.
         }
-    }).detach();
+    });
 }
 
 std::shared_ptr<const std::vector<UnidomEntry>> SharedProductsAnswer() {
