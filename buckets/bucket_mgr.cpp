@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/app_services.h"
+#include "base/ascii.h"
 #include "base/no_destructor.h"
 #include "base/trace.h"
 #include "buckets/bucket_answer.h"
@@ -12,7 +13,6 @@
 #include "buckets/bucket_parameter.h"
 #include "buckets/decimal_text.h"
 #include "buckets/filter_data.h"
-#include "buckets/no_case.h"
 #include "net/kexo_error_block.h"
 #include "net/transport/client_execute.h"
 #include "net/transport/server_list.h"
@@ -20,6 +20,8 @@
 #include "net/transport/transport_settings.h"
 
 namespace buckets {
+
+using base::EqualNoCase;
 namespace {
 
 // The function is meant for Excel's main thread; the lock keeps the list sound should a workbook

@@ -6,11 +6,13 @@
 #include <mutex>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/no_destructor.h"
-#include "buckets/no_case.h"
 #include "buckets/object_identity.h"
 
 namespace buckets {
+
+using base::EqualNoCase;
 namespace {
 
 struct BucketParameter {

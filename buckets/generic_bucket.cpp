@@ -3,8 +3,8 @@
 #include <memory>
 #include <mutex>
 
+#include "base/ascii.h"
 #include "base/no_destructor.h"
-#include "buckets/no_case.h"
 #include "net/kexo_error_block.h"
 #include "net/kexo_field.h"
 #include "net/transport/client_execute.h"
@@ -13,6 +13,8 @@
 #include "net/transport/transport_settings.h"
 
 namespace buckets {
+
+using base::EqualNoCase;
 namespace {
 
 struct BucketList {

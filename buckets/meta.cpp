@@ -5,13 +5,15 @@
 #include <optional>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/no_destructor.h"
-#include "buckets/no_case.h"
 #include "net/field_conversion.h"
 #include "net/kexo_field.h"
 #include "net/transport/client_http.h"
 
 namespace buckets {
+
+using base::EqualNoCase;
 namespace {
 
 constexpr std::size_t kMaxBucketName = 100;

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/field_value.h"
 #include "net/byte_range.h"
 #include "net/kexo_client.h"
@@ -108,7 +109,7 @@ private:
 };
 
 // ASCII lower case; bytes of 0x80 and above are left alone, so multi-byte characters are never split.
-std::string LowerAscii(std::string_view text);
-bool EqualNoCase(std::string_view a, std::string_view b);
+using base::EqualNoCase;
+using base::LowerAscii;
 
 }  // namespace chips

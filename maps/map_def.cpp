@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "base/ascii.h"
 #include "platform/file_system.h"
 
 namespace maps {
@@ -24,28 +25,9 @@ bool IsComment(std::string_view line) {
     }
 }
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 bool SplitKey(std::string_view line, bool debug, std::string& key, std::string_view& value) {
     const std::size_t eq = line.find('=');
-    key = Lower(line.substr(0, eq));
+    key = base::LowerAscii(line.substr(0, eq));
     value = eq == std::string_view::npos ? std::string_view{} : TrimLeft(line.substr(eq + 1));
     constexpr std::string_view kDebug = "debug:";
     if (key.compare(0, kDebug.size(), kDebug) == 0) {
@@ -244,7 +226,7 @@ void MapDef::ParseLine(std::string_view raw, const MapEnvironment& env) {
         const auto x = static_cast<std::int32_t>(LeadingInteger(NextField(value)));
         const auto y = static_cast<std::int32_t>(LeadingInteger(NextField(value)));
         if (value.empty()) return;
-        const std::string rest = Lower(value);
+        const std::string rest = base::LowerAscii(value);
         const std::size_t comma = rest.find(',');
         places.insert(places.begin(), MapPlace{rest.substr(0, comma), x, y});
         if (comma != std::string::npos && comma + 1 < rest.size()) {

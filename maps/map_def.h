@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ascii.h"
 #include "maps/map_environment.h"
 
 namespace maps {
@@ -109,8 +110,7 @@ bool SplitKey(std::string_view line, bool debug, std::string& key, std::string_v
 std::string_view NextField(std::string_view& value);
 long LeadingInteger(std::string_view text);
 double LeadingReal(std::string_view text);
-std::string Lower(std::string_view text);
-bool EqualNoCase(std::string_view a, std::string_view b);
+using base::EqualNoCase;
 }  // namespace mapdef_text
 
 }  // namespace maps

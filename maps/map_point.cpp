@@ -39,7 +39,7 @@ std::string_view Trim(std::string_view s) {
 }  // namespace
 
 std::optional<Colour> ParseColourText(std::string_view text) {
-    const std::string lower = mapdef_text::Lower(text);
+    const std::string lower = base::LowerAscii(text);
     for (const NamedColour& c : kColours) {
         if (lower == c.name) return c.colour;
     }
@@ -121,7 +121,7 @@ std::int32_t CatchmentFromInput(std::int32_t value) {
 }
 
 std::optional<std::int32_t> StyleFromText(std::string_view text) {
-    const std::string t = mapdef_text::Lower(Trim(text));
+    const std::string t = base::LowerAscii(Trim(text));
     if (t.empty()) return -1;
     if (t == "dot") return 0;
     if (t == "flag") return 1;

@@ -51,7 +51,7 @@ void PointStyles::ReadStyleText(const std::string& text) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
         const std::size_t eq = line.find('=');
-        const std::string key = mapdef_text::Lower(line.substr(0, eq));
+        const std::string key = base::LowerAscii(line.substr(0, eq));
         const std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
         if (key == "point") {
             PointDrawer d;

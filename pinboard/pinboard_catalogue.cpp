@@ -1,5 +1,6 @@
 #include "pinboard/pinboard_catalogue.h"
 
+#include "base/ascii.h"
 #include "pinboard/browser_emulation_store.h"
 
 #include <algorithm>
@@ -29,6 +30,8 @@
 namespace pinboard {
 
 namespace {
+
+using base::EqualNoCase;
 
 using Clock = std::chrono::system_clock;
 
@@ -94,17 +97,6 @@ bool IsFresh(const Catalogue& c, Clock::time_point now) {
 std::string FieldText(const net::KexoField& f, const base::FieldValue& v) {
     if (f.type == 's') return std::string(f.text());
     return v.Text();
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
 }
 
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {

@@ -5,13 +5,12 @@
 #include <deque>
 #include <mutex>
 
+#include "base/ascii.h"
 #include "base/no_destructor.h"
 #include "base/performance_counter.h"
 
 namespace pinboard {
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 std::string_view Kept(std::string_view name) { return name.substr(0, kPinboardNameCapacity - 1); }
 
@@ -19,7 +18,7 @@ bool SameName(const char* stored, std::string_view name) {
     const std::string_view s(stored);
     if (s.size() != name.size()) return false;
     for (std::size_t i = 0; i < s.size(); ++i)
-        if (Lower(s[i]) != Lower(name[i])) return false;
+        if (base::LowerAscii(s[i]) != base::LowerAscii(name[i])) return false;
     return true;
 }
 
@@ -53,7 +52,7 @@ KexoLibPinboardDefinition* FindIn(int chain, std::string_view kept) {
 
 int DefinitionChainOf(std::string_view name) {
     long sum = 0;
-    for (char c : Kept(name)) sum += static_cast<signed char>(Lower(c));
+    for (char c : Kept(name)) sum += static_cast<signed char>(base::LowerAscii(c));
     const long r = sum % kDefinitionChains;
     return static_cast<int>(r < 0 ? r + kDefinitionChains : r);
 }

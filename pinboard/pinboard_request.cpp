@@ -1,5 +1,6 @@
 #include "pinboard/pinboard_request.h"
 
+#include "base/ascii.h"
 #include "pinboard/pinboard_catalogue.h"
 
 #include <charconv>
@@ -14,14 +15,7 @@
 namespace pinboard {
 namespace {
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
+using base::EqualNoCase;
 
 // The filter line of a handle made by "FunctionFilter"; none when the handle names no filter.
 std::optional<std::string> FilterTextForHandle(std::string_view handle) {

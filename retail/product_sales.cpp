@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/app_services.h"
+#include "base/ascii.h"
 #include "base/trace.h"
 #include "net/kexo_client.h"
 #include "net/kexo_error_block.h"
@@ -15,14 +16,7 @@
 namespace retail {
 namespace {
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char x = (a[i] >= 'A' && a[i] <= 'Z') ? static_cast<char>(a[i] + 32) : a[i];
-        if (x != b[i]) return false;
-    }
-    return true;
-}
+using base::EqualNoCase;
 
 constexpr std::string_view kCountPinboard = "product.sales.count.period";
 

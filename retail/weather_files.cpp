@@ -6,20 +6,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/ascii.h"
 #include "net/transport/http_transport.h"
 #include "net/transport/servers_def.h"
 
 namespace retail {
 namespace {
 
-bool EqualNoCase(std::string_view a, std::string_view lower) {
-    if (a.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char c = (a[i] >= 'A' && a[i] <= 'Z') ? static_cast<char>(a[i] + 32) : a[i];
-        if (c != lower[i]) return false;
-    }
-    return true;
-}
+using base::EqualNoCase;
 
 }  // namespace
 

@@ -1,15 +1,12 @@
 #include "net/transport/host_spec.h"
 
+#include "base/ascii.h"
+
 #include <cctype>
 
 namespace net {
 namespace {
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // Reads the decimal digits at the front of text; stops at the first other character. Values that do
 // not fit a port wrap to 0, which later means "no port".
@@ -52,7 +49,7 @@ HostSpec ParseHostSpec(std::string_view text) {
         // Plain address. Trailing blanks are not part of the name.
         std::size_t end = text.find_last_not_of(" \t\r\n");
         text = end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-        if (Lower(text) == "grid") {
+        if (base::LowerAscii(text) == "grid") {
             spec.grid = true;
             return spec;
         }
@@ -66,7 +63,7 @@ HostSpec ParseHostSpec(std::string_view text) {
         if (pos >= text.size()) break;
         std::size_t wordEnd = pos;
         while (wordEnd < text.size() && std::isalpha(static_cast<unsigned char>(text[wordEnd]))) ++wordEnd;
-        std::string word = Lower(text.substr(pos, wordEnd - pos));
+        std::string word = base::LowerAscii(text.substr(pos, wordEnd - pos));
         std::string_view inner;
         bool hasInner = false;
         std::size_t next = wordEnd;
@@ -85,7 +82,7 @@ HostSpec ParseHostSpec(std::string_view text) {
         } else if (word == "grid") {
             spec.grid = true;
         } else if (word == "group") {
-            spec.group = Lower(inner.substr(0, kHostNameMax));
+            spec.group = base::LowerAscii(inner.substr(0, kHostNameMax));
         } else if (word == "email") {
             spec.email.assign(inner.substr(0, kHostNameMax));
         } else if (word == "file") {

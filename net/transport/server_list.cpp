@@ -1,5 +1,6 @@
 #include "net/transport/server_list.h"
 
+#include "base/ascii.h"
 #include "base/no_destructor.h"
 
 #include <cctype>
@@ -16,17 +17,9 @@
 namespace net {
 namespace {
 
-using platform::Hive;
+using base::EqualNoCase;
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
+using platform::Hive;
 
 std::string ServerValueName(long n) { return "Server." + std::to_string(n); }
 
