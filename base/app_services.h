@@ -1,6 +1,6 @@
 // What the subsystems ask of the add-in as a whole: its start-up, its settings, its data folder, the
 // count of requests and the background task queue. The add-in installs its application object here when
-// it starts; programs that install nothing (unit tests, tools) get plain defaults: no data folder,
+// it starts; programs that install nothing get plain defaults: no data folder,
 // default settings, tasks run by a queue of their own.
 #pragma once
 

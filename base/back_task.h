@@ -35,7 +35,7 @@ public:
     // Waits until no worker runs; false when the time ran out first.
     bool WaitIdle(std::chrono::milliseconds timeout) const;
 
-    // Test seam: queues without starting a worker, and runs one worker's passes on the calling thread.
+    // Queues without starting a worker, and runs one worker's passes on the calling thread.
     // Returns the number of tasks that worker ran.
     void EnqueueForTesting(std::unique_ptr<BackTask> task);
     int RunWorkerForTesting();

@@ -64,7 +64,7 @@ public:
         if (i >= 0 && i < kUserCounters) userCounters_[static_cast<std::size_t>(i)].fetch_add(n, std::memory_order_relaxed);
     }
 
-    // The tick source (milliseconds, wrapping at 32 bits); tests replace it.
+    // The tick source (milliseconds, wrapping at 32 bits); replaceable for a deterministic clock.
     using TickSource = std::uint32_t (*)();
     static void SetTickSourceForTest(TickSource source);
     static std::uint32_t Ticks();

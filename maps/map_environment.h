@@ -1,6 +1,6 @@
 // What the map engine needs from the rest of the add-in: the data folder, the debug option, the servers
 // that supply map definitions and serve their pictures, and downloads. The add-in fills one from its
-// application object and server list; tests fill their own.
+// application object and server list; other callers fill their own.
 #pragma once
 
 #include <functional>

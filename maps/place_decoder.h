@@ -28,7 +28,7 @@ bool LookUpPlaceByName(std::string_view text, const std::string& folder, double&
 // Searches a places file for text (first field, case-insensitive); remembers a file that fails to open and
 // never tries it again in this process.
 bool FindInPlacesFile(const std::string& file, std::string_view text, double& latitude, double& longitude);
-// Forgets that the places file failed to open (tests).
+// Forgets that the places file failed to open.
 void ResetPlacesFileMemory();
 
 }  // namespace maps

@@ -53,7 +53,7 @@ public:
 
     // Reads "points-draw.txt" of dataFolder once (later calls do nothing).
     void ReadStyleFile(const std::string& dataFolder);
-    // Reads a style file's text (for tests: a fresh catalogue).
+    // Reads a style file's text (into a fresh catalogue).
     void ReadStyleText(const std::string& text);
 
     // The drawer of style n, or null: -1 none; 0..6 built in; others among the styles read from file.

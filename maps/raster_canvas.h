@@ -1,4 +1,4 @@
-// The portable canvas: an RGB raster in memory, used headless and in tests, and the source of the PNG
+// The portable canvas: an RGB raster in memory, used headless, and the source of the PNG
 // export.
 #pragma once
 

@@ -186,7 +186,7 @@ void LoadInto(Catalogue& c, const std::string& path) {
     LoadBytes(c, bytes);
 }
 
-// The registry-backed store serves unless another was installed (tests install fakes).
+// The registry-backed store serves unless another was installed (another store may be installed).
 std::shared_ptr<BrowserEmulationStore> BrowserStore() {
     std::lock_guard<std::mutex> g(All().lock);
     if (!All().browserStore) All().browserStore = MakePlatformBrowserEmulationStore();

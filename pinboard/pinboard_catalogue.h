@@ -75,7 +75,7 @@ void DeleteCatalogueFile(const net::ServersDef& server);
 // the descriptions held. Installs once; hooks installed earlier by others keep running.
 void InstallCatalogueServerHooks();
 
-// Reads the catalogue file into the server's catalogue (exposed for tests and the wizard).
+// Reads the catalogue file into the server's catalogue (also used by the wizard).
 void LoadCatalogue(net::ServersDef& server);
 // Asks the server with "DMET"; 1 when an "ARAY" answer was stored and loaded, else 0.
 int FetchCatalogue(net::ServersDef& server);
@@ -85,7 +85,7 @@ int FetchCatalogue(net::ServersDef& server);
 // "_"), so a configured address can never name a file outside the data folder.
 std::string CatalogueFilePath(const net::ServersDef& server);
 
-// The folder the catalogue files live in: the add-in's data folder unless a test sets another.
+// The folder the catalogue files live in: the add-in's data folder unless another is set.
 void SetCatalogueFolderForTest(std::string folder);
 
 // Where the browser-emulation setting is read and written: the key kBrowserEmulationKey of either hive,

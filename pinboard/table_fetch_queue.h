@@ -30,7 +30,7 @@ bool StopTableFetchWorkers(int timeoutMs);
 // The table path a fetch asks for.
 std::string TableFetchPath(const PinboardServerEntry& entry, const net::KexoLibClient& request);
 
-// Workers started so far, and jobs waiting (diagnostics and tests).
+// Workers started so far, and jobs waiting (diagnostics).
 int FetchWorkerCount();
 std::size_t QueuedFetchCount();
 

@@ -1,7 +1,7 @@
 // Conversion between the add-in's single-byte text and the 16-bit characters of version-12 Excel values.
 // Windows: bytes to characters with the C runtime's multibyte conversion, characters to bytes in the
 // calling thread's ANSI code page. Linux workbench: the bytes are Windows-1252 both ways (the code page
-// of the systems the add-in is used on), so tests see the same characters as a Western Windows machine.
+// of the systems the add-in is used on), so the workbench sees the same characters as a Western Windows machine.
 #pragma once
 
 #include <cstddef>

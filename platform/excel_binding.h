@@ -1,5 +1,5 @@
 // Finding Excel's callbacks at run time. On Windows, Excel4v lives in XLCall32.dll and the version-12
-// callback is the export "MdCallBack12" of the host process's main module. On Linux the test host
+// callback is the export "MdCallBack12" of the host process's main module. On Linux the host program
 // exports both names from its executable.
 #pragma once
 

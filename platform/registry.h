@@ -32,11 +32,5 @@ bool RegistryWriteNumber(Hive hive, std::string_view key, std::string_view name,
 bool RegistryKeyExists(Hive hive, std::string_view key);
 bool RegistryCreateKey(Hive hive, std::string_view key);
 
-// Parses "HKCU\Software\...\Name=Value" (or "HKLM\...") as given to the test host's --reg option.
-// The hive is HKCU/HKLM (or HKEY_CURRENT_USER/HKEY_LOCAL_MACHINE, any case); the text is split at its first
-// "=", and the name is what follows the last backslash before it. Returns false when the hive prefix,
-// the key, the name or the "=" is missing.
-bool ParseRegistryAssignment(std::string_view text, Hive& hive, std::string& key, std::string& name,
-                             std::string& value);
 
 }  // namespace platform

@@ -42,7 +42,7 @@ long SocketRecv(SocketHandle socket, void* data, std::size_t length);
 
 bool SetNoDelay(SocketHandle socket);
 
-// Listening side, for the local test servers: binds to the address (network order) and port (0:
+// Listening side, for local servers: binds to the address (network order) and port (0:
 // any free port), reports the port actually bound, and accepts one connection.
 SocketHandle TcpListen(std::uint32_t addressNetOrder, std::uint16_t port, std::uint16_t& boundPort);
 SocketHandle TcpAccept(SocketHandle listener);

@@ -78,7 +78,7 @@ void LoadProducts(const std::shared_ptr<UnidomData>& list, net::ServersDef* serv
 
 // The shared products answer, or null when none has arrived yet.
 std::shared_ptr<const std::vector<UnidomEntry>> SharedProductsAnswer();
-// Forgets the shared products answer (tests).
+// Forgets the shared products answer.
 void ResetProductsAnswerForTest();
 
 }  // namespace retail

@@ -28,7 +28,7 @@ int XlCall12(int xlfn, xl::XLOPER12* result, std::initializer_list<xl::XLOPER12*
 // What _SetExcel12EntryPt@4 does with the pointer Excel hands over.
 void HandOverExcel12EntryPoint(xl::MdCallBack12Proc proc);
 
-// Test seam: replaces how Excel's callbacks are found (excel4v is used as it is; findMdCallBack12 plays
+// Replaces how Excel's callbacks are found (excel4v is used as it is; findMdCallBack12 plays
 // the host's main-module lookup) and forgets any bound callback.
 void SetExcelBindingForTesting(xl::Excel4vProc excel4v, xl::MdCallBack12Proc (*findMdCallBack12)());
 // Back to the platform's lookups, nothing bound.

@@ -43,7 +43,7 @@ public:
     // calls fill it once; every caller sees it complete.
     static const Gazetteer& Shared();
 
-    // Reads the two files of folder (missing files are not errors). For tests and the shared instance.
+    // Reads the two files of folder (missing files are not errors). Used by the shared instance.
     void LoadFolder(const std::string& folder);
     // Reads one file's text.
     void LoadPlacesText(std::string_view text);

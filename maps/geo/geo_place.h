@@ -24,7 +24,7 @@ namespace geo {
 class Gazetteer;
 
 // Answers airport codes the built-in table does not know. The add-in's implementation asks the default
-// server; tests and offline builds give none.
+// server; offline use gives none.
 class AirportDirectory {
 public:
     virtual ~AirportDirectory() = default;

@@ -42,7 +42,7 @@ std::string PrefixPlaceFileName(std::string_view name);
 // The folder of the place data shipped with the add-in: "places" beside the add-in module (found once),
 // or the folder set by SetPlaceDataFolder. Empty when neither is known.
 std::string PlaceDataFolder();
-// Overrides the shipped place folder (the test host and tests; call before the first lookup).
+// Overrides the shipped place folder (call before the first lookup).
 void SetPlaceDataFolder(std::string folder);
 
 }  // namespace geo

@@ -22,7 +22,7 @@ public:
     explicit ServerAirportDirectory(net::KexoLibHost* host) : host_(host) {}
     bool FindAirport(std::string_view code, int32_t& country, int32_t& airport, std::string& name) override;
 
-    // The request record, for tests.
+    // The request record it sends.
     static void BuildRequest(net::KexoLibClient& client, std::string_view code);
     // Reads the first row of an answer loaded into client; false when there is none.
     static bool ReadAnswer(const net::KexoLibClient& client, int32_t& country, int32_t& airport, std::string& name);

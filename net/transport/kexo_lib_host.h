@@ -68,7 +68,7 @@ struct HostReply {
     bool notKexo = false;              // the server answered with text: online, but not our protocol
 };
 
-// Wait bounds of the connection steps. The defaults are what the servers expect; tests inject shorter.
+// Wait bounds of the connection steps. The defaults are what the servers expect; callers may set shorter ones.
 struct HostTimings {
     int negotiateAnswerMs = 30000;  // wait for the answer to "KEX?"
     int connectMs = 15000;          // connect and wait for the socket to become writable
@@ -95,7 +95,7 @@ public:
     // Calls fn for every shared host (the grid host included).
     static void ForEachShared(const std::function<void(KexoLibHost&)>& fn);
 
-    // The wait bounds new hosts start with (tests shorten them).
+    // The wait bounds new hosts start with (callers may shorten them).
     static void SetDefaultTimings(const HostTimings& timings);
     static HostTimings DefaultTimings();
 

@@ -87,7 +87,7 @@ public:
     // "Server.%ld" for the first N in 1..4999 whose value is absent or empty; "" when all are taken.
     static std::string FirstFreeRegistryName();
 
-    // Forgets every entry without touching the settings store (tests).
+    // Forgets every entry without touching the settings store.
     void ClearForTest();
 
 private:

@@ -1,5 +1,5 @@
 // Where the transport writes its trace lines. The add-in points this at its trace file when it starts;
-// until then (and in tests that do not care) lines are dropped. Texts carry their own line ends.
+// until then (and in programs that install none) lines are dropped. Texts carry their own line ends.
 #pragma once
 
 #include <string_view>

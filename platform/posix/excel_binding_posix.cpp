@@ -1,4 +1,4 @@
-// On the Linux workbench the test host exports Excel4v and MdCallBack12 from its executable.
+// On the Linux workbench the host program exports Excel4v and MdCallBack12 from its executable.
 #include <dlfcn.h>
 
 #include "platform/excel_binding.h"

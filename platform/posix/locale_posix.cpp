@@ -1,5 +1,5 @@
 // The Linux workbench has no per-user date settings: dates and times use one fixed form, day/month/
-// year and a 24-hour clock ("17/09/2018" and "10:55:45"), so traces and tests are reproducible.
+// year and a 24-hour clock ("17/09/2018" and "10:55:45"), so traces read the same on every machine.
 #include <cstdio>
 #include <cstring>
 

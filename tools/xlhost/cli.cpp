@@ -12,6 +12,7 @@
 #include "platform/registry.h"
 #include "tools/xlhost/excel_host.h"
 #include "tools/xlhost/host_platform.h"
+#include "tools/xlhost/registry_assignment.h"
 #include "tools/xlhost/run_modes.h"
 
 namespace xlhost {
@@ -88,7 +89,7 @@ bool ParseGlobalOption(const std::string& option, ArgReader& reader, Options& op
         options.threads = *n;
     } else if (option == "--reg") {
         RegistryAssignment assignment;
-        if (!platform::ParseRegistryAssignment(*value, assignment.hive, assignment.key, assignment.name,
+        if (!ParseRegistryAssignment(*value, assignment.hive, assignment.key, assignment.name,
                                                assignment.value)) {
             error = "bad --reg value (want HKCU\\Key\\Name=Value or HKLM\\...): " + *value;
             return false;

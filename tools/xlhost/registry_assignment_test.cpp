@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/registry.h"
+#include "tools/xlhost/registry_assignment.h"
 
-namespace platform {
+namespace xlhost {
+
+using platform::Hive;
 namespace {
 
 struct AssignmentCase {
@@ -44,4 +46,4 @@ TEST(ParseRegistryAssignment, SplitsAtFirstEqualsAndLastBackslash) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace xlhost

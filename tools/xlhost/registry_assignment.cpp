@@ -1,9 +1,11 @@
 // Parsing of "HKCU\Software\Brantwell\VeltranaExcel\Name=Value" settings given on a command line.
-#include "platform/registry.h"
+#include "tools/xlhost/registry_assignment.h"
 
 #include <cctype>
 
-namespace platform {
+namespace xlhost {
+
+using platform::Hive;
 namespace {
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -53,4 +55,4 @@ bool ParseRegistryAssignment(std::string_view text, Hive& hive, std::string& key
     return true;
 }
 
-}  // namespace platform
+}  // namespace xlhost
