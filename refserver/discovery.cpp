@@ -1,7 +1,11 @@
 #include "refserver/discovery.h"
 
 #include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstring>
 
 #include "refserver/wire_record.h"
 
@@ -54,22 +58,69 @@ std::string DiscoveryReply(std::string_view datagram, const Announcement& a, Exc
 }
 
 struct Discovery::Socket {
-  explicit Socket(asio::io_context& io, int mode) : socket(io), mode(mode) {}
-  asio::ip::udp::socket socket;
+  Socket(asio::io_context& io, int mode) : direct(io), group(io), mode(mode) {}
+  asio::ip::udp::socket direct;  // 127.0.0.1:port, for datagrams sent straight to the port
+  asio::ip::udp::socket group;   // group:port, joined on the discovery interfaces; closed when that failed
   int mode;
   uint16_t port = 0;
 };
 
-Discovery::Discovery(asio::io_context& io, const ServerOptions& options, Exchanges& exchanges)
-    : io_(io), options_(options), exchanges_(exchanges) {
+std::set<uint32_t> LocalIpv4Addresses() {
+  std::set<uint32_t> out;
   ifaddrs* list = nullptr;
-  if (getifaddrs(&list) == 0) {
-    for (ifaddrs* i = list; i; i = i->ifa_next) {
-      if (i->ifa_addr && i->ifa_addr->sa_family == AF_INET)
-        local_addresses_.insert(ntohl(reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr));
-    }
-    freeifaddrs(list);
+  if (getifaddrs(&list) != 0) return out;
+  for (ifaddrs* i = list; i; i = i->ifa_next) {
+    if (i->ifa_addr && i->ifa_addr->sa_family == AF_INET)
+      out.insert(ntohl(reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr));
   }
+  freeifaddrs(list);
+  return out;
+}
+
+namespace {
+// The index of the interface that has the address (host byte order); for an address of 127.0.0.0/8 that no
+// interface lists, the loopback interface. 0 when there is none.
+unsigned InterfaceIndex(uint32_t address) {
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return 0;
+  unsigned index = 0, loopback = 0;
+  for (ifaddrs* i = list; i; i = i->ifa_next) {
+    if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+    if ((i->ifa_flags & IFF_LOOPBACK) && loopback == 0) loopback = if_nametoindex(i->ifa_name);
+    if (ntohl(reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr) == address && index == 0)
+      index = if_nametoindex(i->ifa_name);
+  }
+  freeifaddrs(list);
+  return index != 0 ? index : (address >> 24) == 127 ? loopback : 0;
+}
+}  // namespace
+
+bool CheckDiscoveryInterfaces(const ServerOptions& options, const std::set<uint32_t>& local, std::string& error) {
+  for (const std::string& text : options.discovery_interfaces) {
+    asio::error_code ec;
+    const auto a = asio::ip::make_address_v4(text, ec);
+    if (ec || !(a.is_loopback() || local.count(a.to_uint()) > 0)) {
+      error = "--discovery-interface " + text + " is not an address of this machine";
+      return false;
+    }
+  }
+  return true;
+}
+
+Discovery::Discovery(asio::io_context& io, const ServerOptions& options, Exchanges& exchanges)
+    : io_(io), options_(options), exchanges_(exchanges), local_addresses_(LocalIpv4Addresses()) {
+  for (const std::string& text : options_.discovery_interfaces) {
+    asio::error_code ec;
+    const auto a = asio::ip::make_address_v4(text, ec);
+    if (!ec) interfaces_.push_back({a, InterfaceIndex(a.to_uint())});
+  }
+  // Without named interfaces discovery stays on this machine: the loopback interface, and a hop limit of 1 in
+  // case a datagram is ever routed elsewhere.
+  if (interfaces_.empty()) {
+    const auto loopback = asio::ip::address_v4::loopback();
+    interfaces_.push_back({loopback, InterfaceIndex(loopback.to_uint())});
+  }
+  hops_ = options_.discovery_interfaces.empty() ? 1 : 5;
 }
 
 Discovery::~Discovery() { Stop(); }
@@ -80,6 +131,14 @@ bool Discovery::IsLocal(const asio::ip::address& a) const {
   return (v >> 24) == 127 || local_addresses_.count(v) > 0;
 }
 
+void Discovery::PrepareGroupSending(asio::ip::udp::socket& socket) const {
+  asio::error_code ignored;
+  socket.set_option(asio::ip::multicast::enable_loopback(true), ignored);  // clients on this machine hear it
+  socket.set_option(asio::ip::multicast::hops(hops_), ignored);
+  // Never the default route's interface, even for a send that does not name one.
+  socket.set_option(asio::ip::multicast::outbound_interface(interfaces_.front().address), ignored);
+}
+
 void Discovery::Start(uint16_t tcp_port) {
   using asio::ip::udp;
   tcp_port_for_announcements_ = tcp_port;
@@ -87,40 +146,90 @@ void Discovery::Start(uint16_t tcp_port) {
   auto open = [&](uint16_t port, int mode) -> std::unique_ptr<Socket> {
     auto s = std::make_unique<Socket>(io_, mode);
     asio::error_code ec;
-    s->socket.open(udp::v4(), ec);
-    if (!ec) s->socket.set_option(udp::socket::reuse_address(true), ec);
-    if (!ec) s->socket.bind(udp::endpoint(asio::ip::address_v4::any(), port), ec);
+    s->direct.open(udp::v4(), ec);
+    if (!ec) s->direct.set_option(udp::socket::reuse_address(true), ec);
+    if (!ec) s->direct.bind(udp::endpoint(asio::ip::address_v4::loopback(), port), ec);
     if (ec) return nullptr;
-    asio::error_code ignored;  // without multicast the probe still works sent straight to the port
-    s->socket.set_option(asio::ip::multicast::join_group(group), ignored);
-    s->socket.set_option(asio::ip::multicast::enable_loopback(true), ignored);
-    s->socket.set_option(asio::ip::multicast::hops(5), ignored);
-    s->port = s->socket.local_endpoint(ignored).port();
+    asio::error_code ignored;
+    s->port = s->direct.local_endpoint(ignored).port();
+    PrepareGroupSending(s->direct);
+
+    // The group socket only receives the group, and only on the interfaces it joined: bound to the group address,
+    // and on Linux told not to take every group any socket of the machine joined.
+    s->group.open(udp::v4(), ec);
+    if (!ec) s->group.set_option(udp::socket::reuse_address(true), ec);
+#ifdef IP_MULTICAST_ALL
+    if (!ec) {
+      const int all = 0;
+      (void)setsockopt(s->group.native_handle(), IPPROTO_IP, IP_MULTICAST_ALL, &all, sizeof all);
+    }
+#endif
+    if (!ec) s->group.bind(udp::endpoint(group, s->port), ec);
+    bool joined = false;
+    for (const GroupInterface& i : interfaces_) {
+      asio::error_code join_ec;
+      if (!ec) s->group.set_option(asio::ip::multicast::join_group(group, i.address), join_ec);
+      joined = joined || (!ec && !join_ec);
+    }
+    if (joined) {
+      PrepareGroupSending(s->group);
+    } else {
+      s->group.close(ignored);  // without multicast the probe still works sent straight to the port
+    }
     return s;
   };
   discovery_ = open(options_.discovery_port, kAutomaticMode);
   grid_ = open(options_.grid_port, kGridMode);
   for (Socket* s : {discovery_.get(), grid_.get()}) {
     if (!s) continue;
-    // Announce once at start, then on every probe.
-    auto hello = std::make_shared<std::string>(AnnouncementDatagram({tcp_port, s->mode}));
-    s->socket.async_send_to(asio::buffer(*hello), udp::endpoint(group, s->port),
-                            [hello](const asio::error_code&, size_t) {});
-    asio::co_spawn(io_, Receive(*s), asio::detached);
+    asio::co_spawn(io_, Receive(*s, s->direct, true), asio::detached);  // announces once at start
+    if (s->group.is_open()) asio::co_spawn(io_, Receive(*s, s->group, false), asio::detached);
   }
 }
 
-asio::awaitable<void> Discovery::Receive(Socket& s) {
+// Sends once through every discovery interface, naming the interface and its address with each datagram, so the
+// socket's own binding (127.0.0.1 for the direct socket) never decides where it goes and no socket option is
+// changed while another thread may be sending. A datagram the socket cannot take at once is dropped: the next probe
+// brings another announcement.
+void Discovery::SendToGroup(asio::ip::udp::socket& socket, uint16_t port, std::string_view bytes) const {
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(asio::ip::make_address_v4(kDiscoveryGroup).to_uint());
+  for (const GroupInterface& i : interfaces_) {
+    if (i.index == 0) continue;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    iovec iov{const_cast<char*>(bytes.data()), bytes.size()};
+    msghdr m{};
+    m.msg_name = &to;
+    m.msg_namelen = sizeof to;
+    m.msg_iov = &iov;
+    m.msg_iovlen = 1;
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&m);
+    c->cmsg_level = IPPROTO_IP;
+    c->cmsg_type = IP_PKTINFO;
+    c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_ifindex = int(i.index);
+    info.ipi_spec_dst.s_addr = htonl(i.address.to_uint());
+    std::memcpy(CMSG_DATA(c), &info, sizeof info);
+    (void)::sendmsg(socket.native_handle(), &m, MSG_DONTWAIT | MSG_NOSIGNAL);
+  }
+}
+
+asio::awaitable<void> Discovery::Receive(Socket& s, asio::ip::udp::socket& socket, bool announce_first) {
   using asio::ip::udp;
-  const auto group = asio::ip::make_address_v4(kDiscoveryGroup);
+  if (announce_first) SendToGroup(socket, s.port, AnnouncementDatagram({tcp_port_for_announcements_, s.mode}));
   std::string buf(kMaxDatagram, '\0');
   for (;;) {
     udp::endpoint from;
     asio::error_code ec;
-    const size_t got = co_await s.socket.async_receive_from(asio::buffer(buf.data(), buf.size()), from,
-                                                            asio::redirect_error(asio::use_awaitable, ec));
+    const size_t got = co_await socket.async_receive_from(asio::buffer(buf.data(), buf.size()), from,
+                                                          asio::redirect_error(asio::use_awaitable, ec));
     if (ec) {
-      if (ec == asio::error::operation_aborted || !s.socket.is_open()) co_return;
+      if (ec == asio::error::operation_aborted || !socket.is_open()) co_return;
       continue;
     }
     if (!IsLocal(from.address())) continue;
@@ -130,11 +239,8 @@ asio::awaitable<void> Discovery::Receive(Socket& s) {
                        !options_.users.empty(), to_group);
     if (reply.empty()) continue;
     asio::error_code send_ec;
-    co_await s.socket.async_send_to(asio::buffer(reply), from, asio::redirect_error(asio::use_awaitable, send_ec));
-    if (to_group) {
-      co_await s.socket.async_send_to(asio::buffer(reply), udp::endpoint(group, s.port),
-                                      asio::redirect_error(asio::use_awaitable, send_ec));
-    }
+    co_await socket.async_send_to(asio::buffer(reply), from, asio::redirect_error(asio::use_awaitable, send_ec));
+    if (to_group) SendToGroup(socket, s.port, reply);
   }
 }
 
@@ -142,7 +248,8 @@ void Discovery::Stop() {
   for (Socket* s : {discovery_.get(), grid_.get()}) {
     if (!s) continue;
     asio::error_code ec;
-    s->socket.close(ec);
+    s->direct.close(ec);
+    s->group.close(ec);
   }
 }
 

@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
+  const std::vector<std::string> options_interfaces = options->discovery_interfaces;
   auto server = refserver::VtsServer::Create(std::move(*options), error);
   if (!server) {
     std::fprintf(stderr, "vts-server: %s\n", error.c_str());
@@ -37,8 +38,11 @@ int main(int argc, char** argv) {
   server->Start();
   std::printf("listening on 127.0.0.1:%u\n", unsigned(server->port()));
   if (server->discovery_port() || server->grid_port()) {
-    std::printf("discovery on udp ports %u (announcements) and %u (grid requests), group 239.192.6.99\n",
-                unsigned(server->discovery_port()), unsigned(server->grid_port()));
+    std::string interfaces;
+    for (const auto& a : options_interfaces) interfaces += (interfaces.empty() ? "" : ", ") + a;
+    std::printf("discovery on udp ports %u (announcements) and %u (grid requests), group 239.192.6.99 on %s\n",
+                unsigned(server->discovery_port()), unsigned(server->grid_port()),
+                interfaces.empty() ? "127.0.0.1" : interfaces.c_str());
   } else {
     std::printf("discovery off\n");
   }

@@ -1,5 +1,8 @@
 #include "refserver/server_options.h"
 
+#include <arpa/inet.h>
+
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 
@@ -7,6 +10,7 @@ namespace refserver {
 
 const char* const kUsage =
     "usage: vts-server --data DIR [--port N] [--discovery-port N] [--grid-port N] [--no-discovery]\n"
+    "                  [--discovery-interface ADDR]...\n"
     "                  [--users FILE] [--threads N] [--kit FILE | --kit-size N]\n"
     "                  [--fault SPEC]... [--fault-pinboard NAME:SPEC]...\n"
     "  SPEC: delay=MS | hang | close | digit | kxer | short | http500 | http404 | wrong-table | silent-probe\n";
@@ -18,6 +22,15 @@ bool ParsePort(const std::string& text, uint16_t& port) {
   if (ec != std::errc() || end != text.data() + text.size() || v > 65535) return false;
   port = uint16_t(v);
   return true;
+}
+
+// A dotted IPv4 address of four decimal parts without leading zeros, not 0.0.0.0 and not a multicast or broadcast
+// address: something an interface can have.
+bool IsInterfaceAddress(const std::string& text) {
+  in_addr a{};
+  if (inet_pton(AF_INET, text.c_str(), &a) != 1) return false;
+  const uint32_t v = ntohl(a.s_addr);
+  return v != 0 && v != 0xFFFFFFFFu && (v >> 28) != 0xE;
 }
 }  // namespace
 
@@ -44,6 +57,14 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
       }
     } else if (a == "--no-discovery") {
       o.discovery = false;
+    } else if (a == "--discovery-interface") {
+      if (!value(v)) return std::nullopt;
+      if (!IsInterfaceAddress(v)) {
+        error = "bad discovery interface \"" + v + "\" (a dotted IPv4 address of this machine)";
+        return std::nullopt;
+      }
+      if (std::find(o.discovery_interfaces.begin(), o.discovery_interfaces.end(), v) == o.discovery_interfaces.end())
+        o.discovery_interfaces.push_back(v);
     } else if (a == "--kit") {
       if (!value(o.kit_file)) return std::nullopt;
     } else if (a == "--kit-size") {

@@ -17,6 +17,10 @@ struct ServerOptions {
   uint16_t discovery_port = 8310;  // UDP discovery: announcements; 0 picks a free port
   uint16_t grid_port = 8209;       // UDP grid requests ("QRYR" answered "QRPL"); 0 picks a free port
   bool discovery = true;           // --no-discovery: no UDP sockets at all
+  // --discovery-interface ADDR (repeatable): the local IPv4 addresses (dotted) whose interfaces discovery joins the
+  // group on and sends to it through. Empty: the loopback interface only (127.0.0.1), hop limit 1; given: hop
+  // limit 5.
+  std::vector<std::string> discovery_interfaces;
   std::string kit_file;            // served as the update kit; empty: a generated kit of kit_size bytes
   size_t kit_size = 1200001;
   std::string users_file;

@@ -342,6 +342,7 @@ VtsServer::~VtsServer() { Stop(); }
 std::unique_ptr<VtsServer> VtsServer::Create(ServerOptions options, std::string& error) {
   auto impl = std::make_unique<Impl>();
   impl->options = std::move(options);
+  if (impl->options.discovery && !CheckDiscoveryInterfaces(impl->options, LocalIpv4Addresses(), error)) return nullptr;
   impl->db = Database::Open(impl->options.data_dir, error);
   if (!impl->db) return nullptr;
   impl->pinboards = std::make_unique<Pinboards>(*impl->db);

@@ -559,6 +559,164 @@ TEST_F(VtsServerTest, Discovery) {
   EXPECT_EQ(Datagram(server_->grid_port(), "KEXOPIND", 300), "");
 }
 
+// A socket that hears the group on the loopback interface only, on the port it was given (0: a free one).
+class GroupListener {
+ public:
+  explicit GroupListener(uint16_t port = 0) {
+    fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+    const int on = 1, off = 0;
+    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_ALL, &off, sizeof off);  // not the groups other sockets joined
+    setsockopt(fd_, IPPROTO_IP, IP_RECVTTL, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    inet_pton(AF_INET, "239.192.6.99", &a.sin_addr);
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ADD_FAILURE() << "bind";
+    socklen_t len = sizeof a;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    ip_mreq join{};
+    join.imr_multiaddr = a.sin_addr;
+    join.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
+    if (setsockopt(fd_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join) != 0) ADD_FAILURE() << "join on lo";
+  }
+  ~GroupListener() { close(fd_); }
+  uint16_t port() const { return port_; }
+  // The next datagram within `ms` (empty when none came) and the hop limit it arrived with.
+  std::string Next(int& ttl, int ms = 2000) {
+    ttl = -1;
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return {};
+    char buf[65536];
+    alignas(cmsghdr) char control[256];
+    iovec iov{buf, sizeof buf};
+    msghdr m{};
+    m.msg_iov = &iov;
+    m.msg_iovlen = 1;
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+    const ssize_t got = recvmsg(fd_, &m, 0);
+    if (got < 0) return {};
+    for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c)) {
+      if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_TTL) std::memcpy(&ttl, CMSG_DATA(c), sizeof ttl);
+    }
+    return std::string(buf, size_t(got));
+  }
+
+ private:
+  int fd_ = -1;
+  uint16_t port_ = 0;
+};
+
+TEST(ServerOptions, DiscoveryInterfaces) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    std::vector<std::string> interfaces;
+  } cases[] = {
+      {{}, true, {}},
+      {{"--discovery-interface", "127.0.0.1"}, true, {"127.0.0.1"}},
+      {{"--discovery-interface", "10.1.2.3", "--discovery-interface", "127.0.0.1", "--discovery-interface",
+        "10.1.2.3"},
+       true,
+       {"10.1.2.3", "127.0.0.1"}},
+      {{"--discovery-interface"}, false, {}},
+      {{"--discovery-interface", ""}, false, {}},
+      {{"--discovery-interface", "10.1.2.256"}, false, {}},
+      {{"--discovery-interface", "10.1.2"}, false, {}},
+      {{"--discovery-interface", "010.1.2.3"}, false, {}},
+      {{"--discovery-interface", "localhost"}, false, {}},
+      {{"--discovery-interface", "::1"}, false, {}},
+      {{"--discovery-interface", "0.0.0.0"}, false, {}},
+      {{"--discovery-interface", "239.192.6.99"}, false, {}},
+      {{"--discovery-interface", "255.255.255.255"}, false, {}},
+  };
+  for (const auto& k : cases) {
+    std::vector<std::string> args = {"--data", "/tmp/unused"};
+    args.insert(args.end(), k.args.begin(), k.args.end());
+    std::string error;
+    const auto o = ParseServerOptions(args, error);
+    const std::string label = k.args.empty() ? "(none)" : k.args.back();
+    ASSERT_EQ(o.has_value(), k.ok) << label << ": " << error;
+    if (o) {
+      EXPECT_EQ(o->discovery_interfaces, k.interfaces) << label;
+    } else {
+      EXPECT_FALSE(error.empty()) << label;
+    }
+  }
+}
+
+TEST(VtsServerAlone, RefusesADiscoveryInterfaceOfAnotherMachine) {
+  std::string error;  // 203.0.113.77: an address kept for documentation, no machine's own
+  auto options = ParseServerOptions({"--data", "/tmp/unused", "--discovery-interface", "203.0.113.77"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_FALSE(VtsServer::Create(*options, error));
+  EXPECT_NE(error.find("203.0.113.77"), std::string::npos) << error;
+  options->discovery = false;  // without discovery the option does not matter
+  options->port = 0;
+  const auto dir = TempDir();
+  options->data_dir = dir.string();
+  EXPECT_TRUE(VtsServer::Create(*options, error)) << error;
+  std::filesystem::remove_all(dir);
+}
+
+// The start-up announcement reaches the group on the loopback interface (a listener that joined there only, and
+// takes no group another socket joined, hears it) with hop limit 1, or 5 once interfaces are named; a probe sent to
+// the group through the loopback interface is answered.
+TEST(VtsServerAlone, DiscoveryStaysOnTheLoopbackInterface) {
+  struct Case {
+    std::vector<std::string> extra;
+    int ttl;
+  } cases[] = {
+      {{}, 1},
+      {{"--discovery-interface", "127.0.0.1"}, 5},
+  };
+  for (const auto& k : cases) {
+    GroupListener listener;
+    const auto dir = TempDir();
+    std::vector<std::string> args = {"--data", dir.string(), "--port", "0", "--grid-port", "0"};
+    args.insert(args.end(), k.extra.begin(), k.extra.end());
+    std::string error;
+    auto options = ParseServerOptions(args, error);
+    ASSERT_TRUE(options) << error;
+    options->discovery_port = listener.port();  // shared with the listener through SO_REUSEADDR
+    auto server = VtsServer::Create(std::move(*options), error);
+    ASSERT_TRUE(server) << error;
+    server->Start();
+    ASSERT_EQ(server->discovery_port(), listener.port());
+
+    int ttl = 0;
+    const std::string hello = listener.Next(ttl);
+    EXPECT_EQ(hello.substr(0, 8), "KEXOIDRP") << k.ttl;
+    EXPECT_EQ(ttl, k.ttl);
+
+    // A client's probe to the group through the loopback interface: answered to the client (and to the group).
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    in_addr lo{};
+    lo.s_addr = htonl(INADDR_LOOPBACK);
+    const int one = 1;
+    setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &lo, sizeof lo);
+    setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &one, sizeof one);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(listener.port());
+    inet_pton(AF_INET, "239.192.6.99", &to.sin_addr);
+    sendto(fd, "KEXOIDQY", 8, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    std::string answer;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 2000) > 0) {
+      char buf[9000];
+      const ssize_t got = recv(fd, buf, sizeof buf, 0);
+      if (got > 0) answer.assign(buf, size_t(got));
+    }
+    close(fd);
+    EXPECT_EQ(answer, hello);
+    server.reset();
+    std::filesystem::remove_all(dir);
+  }
+}
+
 TEST(VtsServerAlone, SilentProbe) {
   const auto dir = TempDir();
   auto server = StartServer({"--data", dir.string(), "--fault", "silent-probe"});

@@ -18,8 +18,10 @@ SKIPPED = 77
 USER_KEY = "HKCU\\Software\\Brantwell\\VeltranaExcel\\"
 MACHINE_KEY = "HKLM\\SOFTWARE\\Brantwell\\VeltranaExcel\\"
 # Under Wine the settings live in the prefix's registry and outlast the run: every run writes all the settings
-# these tests use, empty meaning absent.
-DEFAULT_SETTINGS = {"Server": "", "RunOptions": "", "FuncFlags": "0", "RequestTimeout": ""}
+# these tests use, empty meaning absent. Local-network discovery stays off, so the add-in sends nothing beyond
+# this machine.
+DEFAULT_SETTINGS = {"Server": "", "RunOptions": "", "FuncFlags": "0", "RequestTimeout": "",
+                    "DiscoveryInterfaces": "none"}
 HOST_TIMEOUT_SECONDS = 300
 
 

@@ -37,6 +37,8 @@ read -r first <&"${SERVER[0]}"
 echo "$first"
 port="${first##*:}"
 server_reg="HKCU\\Software\\Brantwell\\VeltranaExcel\\Server=127.0.0.1:$port"
+# Local-network discovery, should the add-in use it, listens on this machine only.
+discovery_reg="HKCU\\Software\\Brantwell\\VeltranaExcel\\DiscoveryInterfaces=127.0.0.1"
 
 sheet=demo/sample.sheet
 [ -f "$sheet" ] || sheet=demo/element.sheet
@@ -59,12 +61,12 @@ for line in sys.stdin:
 
 echo "== $sheet in the Linux add-in (build/linux/bin/BrantwellVeltrana.so) =="
 sed 's/@MODULE@/BrantwellVeltrana.so/' "$sheet" >"$out/sample-linux.sheet"
-build/linux/bin/xlhost --reg "$server_reg" sheet "$out/sample-linux.sheet" | beside_formulas "$sheet"
+build/linux/bin/xlhost --reg "$server_reg" --reg "$discovery_reg" sheet "$out/sample-linux.sheet" | beside_formulas "$sheet"
 
 echo "== $sheet in the Windows XLL under Wine (build/win/bin/BrantwellVeltrana.xll) =="
 veltrana_wine_start
 sed 's/@MODULE@/BrantwellVeltrana.xll/' "$sheet" >"$out/sample-windows.sheet"
-tools/xlhost-wine --reg "$server_reg" sheet build/demo/sample-windows.sheet | beside_formulas "$sheet"
+tools/xlhost-wine --reg "$server_reg" --reg "$discovery_reg" sheet build/demo/sample-windows.sheet | beside_formulas "$sheet"
 
 echo "== Plotting the estate's shops (demo/shops.sheet, towns sized by floor area) =="
 # The server's New Zealand map definition names the towns, so the plot chooses it; its picture comes from
@@ -74,9 +76,9 @@ for folder in "$APPDATA/Brantwell/VTSExcel" "$WINEPREFIX/$win_appdata/Brantwell/
   mkdir -p "$folder"
   curl -sf "http://127.0.0.1:$port/maps/nz.mapdef" -o "$folder/nz.mapdef"
 done
-VTS_MAP_PNG="$out/shops-linux.png" build/linux/bin/xlhost --reg "$server_reg" sheet demo/shops.sheet \
+VTS_MAP_PNG="$out/shops-linux.png" build/linux/bin/xlhost --reg "$server_reg" --reg "$discovery_reg" sheet demo/shops.sheet \
   --select A1:B16 --command BWLVT_PlotMap
-VTS_MAP_PNG="Z:${out//\//\\}\\shops-windows.png" tools/xlhost-wine --reg "$server_reg" sheet demo/shops.sheet \
+VTS_MAP_PNG="Z:${out//\//\\}\\shops-windows.png" tools/xlhost-wine --reg "$server_reg" --reg "$discovery_reg" sheet demo/shops.sheet \
   --select A1:B16 --command BWLVT_PlotMap | tr -d '\r'
 ls -l "$out"/shops-*.png
 echo "Maps saved as $out/shops-linux.png and $out/shops-windows.png"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds the Linux workbench, the sanitizer build, the Windows XLL and the
 # fuzz targets, then runs unit tests, corpus replays, host-driven tests (Linux, and the XLL under Wine) and a short
-# fuzzing pass. Set VELTRANA_SKIP_SETUP=1 to skip the apt step, VELTRANA_FUZZ_SECONDS to change the fuzzing time.
+# fuzzing pass. Every ctest step runs inside tools/net-guard.sh, so a test that sends anything beyond this machine
+# fails the run. Set VELTRANA_SKIP_SETUP=1 to skip the apt step, VELTRANA_FUZZ_SECONDS to change the fuzzing time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -17,25 +18,34 @@ step() { printf '\n== %s ==\n' "$*"; }
 # Tests must never touch the user's own settings store.
 export VELTRANA_REGISTRY="$root/build/test-registry"
 
+# Test runs may only talk to this machine (127.0.0.0/8) or to hosts in network namespaces they create themselves:
+# each runs inside tools/net-guard.sh, which fails the step when anything was sent towards the network.
+guarded() { bash tools/net-guard.sh "$@"; }
+
 step "Linux workbench"
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$jobs"
-ctest --preset linux -j "$jobs"
+guarded ctest --preset linux -j "$jobs"
 
 step "Linux with ASan + UBSan"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=0 ctest --preset asan -j "$jobs"
+guarded env ASAN_OPTIONS=detect_leaks=0 ctest --preset asan -j "$jobs"
 
 step "Windows XLL under Wine"
 bash tools/build-libpng-mingw.sh build/win-deps
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
-# shellcheck source=/dev/null
-source tools/wine-env.sh build/win
-veltrana_wine_start
-ctest --preset windows -j "$jobs"
-veltrana_wine_stop
+# Wine's sockets are made by its wineserver, so the server must start inside the guard's namespace too: one left
+# running outside (from an earlier run with this prefix) is stopped first.
+guarded bash -c '
+  source tools/wine-env.sh build/win
+  veltrana_wine_stop
+  veltrana_wine_start
+  status=0
+  ctest --preset windows -j "$1" || status=$?
+  veltrana_wine_stop
+  exit "$status"' wine-tests "$jobs"
 
 if [ -x tools/run-fuzzers.sh ] || [ -f tools/run-fuzzers.sh ]; then
   step "Fuzzing (${fuzz_seconds}s per target)"

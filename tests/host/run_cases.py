@@ -38,6 +38,8 @@ import sys
 import tempfile
 
 HOST_TIMEOUT_SECONDS = 300
+# Every host run keeps local-network discovery off, so the add-in sends nothing beyond this machine.
+DISCOVERY_OFF = "HKCU\\Software\\Brantwell\\VeltranaExcel\\DiscoveryInterfaces=none"
 
 
 class Case:
@@ -134,7 +136,7 @@ class Host:
         os.makedirs(env["APPDATA"], exist_ok=True)
         if self.wine:
             env["LC_ALL"] = "C.UTF-8"  # Wine reads the arguments (formula texts) in the Unix locale
-        command = (["wine"] if self.wine else []) + [self.xlhost, "--addin", self.addin]
+        command = (["wine"] if self.wine else []) + [self.xlhost, "--addin", self.addin, "--reg", DISCOVERY_OFF]
         command += [self.substitute(a) for a in args]
         done = subprocess.run(command, cwd=workdir, env=env, stdin=subprocess.DEVNULL, capture_output=True,
                               timeout=HOST_TIMEOUT_SECONDS)
