@@ -18,6 +18,7 @@
 #include "net/transport/server_list.h"
 #include "net/transport/servers_def.h"
 #include "net/transport/transport_settings.h"
+#include "net/wire_fields.h"
 
 namespace buckets {
 
@@ -93,8 +94,8 @@ void BucketMgr::Refresh() {
     request_->SetReceiveTimeout(net::WorksheetReceiveTimeoutSeconds());
     if (base::IsTracing()) request_->SetTrace(true);
     request_->BeginRecord("BUCK");
-    request_->AddString(3, name_);
-    for (const std::string& condition : BucketConditionFields(lastConditions_)) request_->AddString(9, condition);
+    request_->AddString(net::wire::buck::kName, name_);
+    for (const std::string& condition : BucketConditionFields(lastConditions_)) request_->AddString(net::wire::buck::kCondition, condition);
     net::KexoLibErrorBlock error;
     net::ExecuteClient(*request_, error);
     request_->AttachHost(nullptr);

@@ -10,6 +10,7 @@
 #include "net/field_conversion.h"
 #include "net/kexo_field.h"
 #include "net/transport/client_http.h"
+#include "net/wire_fields.h"
 
 namespace buckets {
 
@@ -65,7 +66,7 @@ std::string Meta::DisplayName() const { return TextField(*answer_, kFieldDisplay
 const Meta& FindMetadata(std::string_view setName) {
     net::KexoLibClient request;
     request.BeginRecord("DMET");
-    request.AddString(102, setName);
+    request.AddString(net::wire::dmet::kMetadataName, setName);
     auto answer = std::make_unique<net::KexoLibClient>();
     net::HttpPost(request, *answer, nullptr);  // a failed request leaves the answer empty
 

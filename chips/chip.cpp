@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "net/wire_fields.h"
 #include "xl/excel_call.h"
 #include "xl/result_value.h"
 #include "base/trace.h"
@@ -183,7 +184,7 @@ void Chip::Prepare() {
         if (std::optional<std::string> server = ServerChoiceOf(input)) {
             scratch_.Reset();
             scratch_.BeginRecord("TEMP");
-            scratch_.AddString(200, *server);
+            scratch_.AddString(net::wire::chpq::kServer, *server);
             serverText_ = std::move(*server);  // a later choice replaces an earlier one
         }
     }
@@ -214,7 +215,7 @@ bool Chip::ComputeValue(std::string_view outputField, int resultIndex, bool allI
     if (definition_ == nullptr) return false;
 
     std::string server;
-    if (!serverText_.empty()) scratch_.GetText(200, 0, server, true);
+    if (!serverText_.empty()) scratch_.GetText(net::wire::chpq::kServer, 0, server, true);
     net::KexoLibClient request;
     BuildChipQuery(request, definition_->Name(), outputField, resultIndex, inputs_, allInputs, server);
 

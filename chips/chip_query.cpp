@@ -11,6 +11,7 @@
 #include "net/transport/server_list.h"
 #include "net/transport/servers_def.h"
 #include "net/transport/transport_settings.h"
+#include "net/wire_fields.h"
 
 namespace chips {
 namespace {
@@ -46,14 +47,14 @@ void BuildChipQuery(net::KexoLibClient& out, std::string_view chipName, std::str
                     std::string_view serverText) {
     out.Reset();
     out.BeginRecord("CHPQ");
-    out.AddString(110, chipName);
-    out.AddString(111, outputField);
-    out.AddInt(112, resultIndex);
-    out.AddString(150, inputs.empty() ? std::string_view() : std::string_view(inputs.front()));
+    out.AddString(net::wire::chpq::kChipName, chipName);
+    out.AddString(net::wire::chpq::kOutputField, outputField);
+    out.AddInt(net::wire::chpq::kResultIndex, resultIndex);
+    out.AddString(net::wire::chpq::kFirstInput, inputs.empty() ? std::string_view() : std::string_view(inputs.front()));
     if (allInputs) {
         for (std::size_t i = 1; i < inputs.size(); ++i) out.AddString(static_cast<std::uint32_t>(150 + i), inputs[i]);
     }
-    if (!serverText.empty()) out.AddString(200, serverText);
+    if (!serverText.empty()) out.AddString(net::wire::chpq::kServer, serverText);
 }
 
 std::optional<std::string> ServerChoiceOf(std::string_view input) {
@@ -106,9 +107,9 @@ bool ReadChipAnswer(const net::KexoLibClient& answer, base::FieldValue& value, b
     cacheable = false;
     net::KexoLibClient part;
     if (!answer.FindNested("DATS", 0, part, true)) return false;
-    part.GetValue(1, 0, value);
+    part.GetValue(net::wire::chpq::kResult, 0, value);
     std::int32_t flag = 0;
-    if (answer.FindNested("DARC", 0, part, true) && part.GetInt(110, 0, flag) && flag == 1) cacheable = true;
+    if (answer.FindNested("DARC", 0, part, true) && part.GetInt(net::wire::chpq::kCacheable, 0, flag) && flag == 1) cacheable = true;
     return true;
 }
 

@@ -91,13 +91,13 @@ std::vector<std::uint8_t> PinboardHttpAnswer(const net::ServersDef& def, const s
     if (sent != nullptr) *sent = true;
     std::vector<std::uint8_t> body;
     std::string errorText;
-    int got = net::HttpGetRecordAuthenticated(def, url, body, errorText, kHttpBodyMax);
-    if (got < 0) {
+    const net::AuthenticatedGet got = net::HttpGetRecordAuthenticated(def, url, body, errorText, kHttpBodyMax);
+    if (got == net::AuthenticatedGet::kFailed) {
         char line[160];
         std::snprintf(line, sizeof line, "HTTP pinboard query failed: %ld 0 ", kHttpQueryErrorCode);
         net::TransportTrace(std::string(line) + errorText + "\n");
     }
-    if (got > 0 && !body.empty()) {
+    if (got == net::AuthenticatedGet::kReceived && !body.empty()) {
         net::KexoLibClient working;
         working.BeginRecord("PINR");
         working.FromXml(net::AsText(net::ByteRange(body)));

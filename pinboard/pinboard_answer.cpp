@@ -11,6 +11,7 @@
 #include "net/cell_value.h"
 #include "net/kexo_client.h"
 #include "net/kexo_field.h"
+#include "net/wire_fields.h"
 
 namespace pinboard {
 namespace {
@@ -46,7 +47,7 @@ PinboardValue Text(std::string t) {
 // The older single result value: a cell value carried as the raw bytes of field 3.
 PinboardValue ReadOlderValue(const net::KexoLibClient& client) {
     net::KexoField field;
-    const bool found = client.GetData(3, 0, field) && field.type == 'r';
+    const bool found = client.GetData(net::wire::pinb::kValue, 0, field) && field.type == 'r';
     const std::uint32_t length = found ? field.length : 0;
     const std::uint8_t* data = found ? field.data : nullptr;
     base::TraceWritef("Len=%ld, pData=%8.8lx", static_cast<long>(length), Address(data));

@@ -1,5 +1,6 @@
 #include "pinboard/pinboard_function.h"
 
+#include "net/wire_fields.h"
 #include "xl/boundary.h"
 #include "base/trace.h"
 #include "xl/value_pool.h"
@@ -84,7 +85,7 @@ void NativeAnswer(KexoLibPinboardDefinition& def, const PinboardArgs& args, net:
         base::TraceDump(answer.ReplyStart(), answer.ReplyLength());
     }
     std::int32_t mode = 0;
-    if (answer.GetInt(60, mode) && mode != 0 && defaultServer != nullptr)
+    if (answer.GetInt(net::wire::pinb::kLocalProcessing, mode) && mode != 0 && defaultServer != nullptr)
         RecordLocalProcessingMode(def, *defaultServer, mode);
 
     SetValue(result, ReadPinboardAnswer(answer, isAddress, 0));

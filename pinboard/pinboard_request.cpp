@@ -1,6 +1,7 @@
 #include "pinboard/pinboard_request.h"
 
 #include "base/ascii.h"
+#include "net/wire_fields.h"
 #include "pinboard/pinboard_catalogue.h"
 
 #include <charconv>
@@ -92,17 +93,17 @@ RequestBuild FillPinboardQuery(net::PinboardQuery& query, const PinboardArgs& ar
     query.SetPinboardName(args.name);
     isAddress = IsAddressRequest(args.name);
     if (isAddress) {
-        if (!args.p[0].empty()) query.SetText(70, args.p[0]);
+        if (!args.p[0].empty()) query.SetText(net::wire::pinb::kAddressPart1, args.p[0]);
         if (args.p[1].empty()) return RequestBuild::AddressWithoutP2;
-        query.SetText(71, args.p[1]);
-        if (!args.p[2].empty() && args.p[2].size() <= kMaxAddressP3) query.SetText(66, args.p[2]);
+        query.SetText(net::wire::pinb::kAddressPart2, args.p[1]);
+        if (!args.p[2].empty() && args.p[2].size() <= kMaxAddressP3) query.SetText(net::wire::pinb::kAddressPart3, args.p[2]);
     } else {
-        query.SetText(20, PinboardParameterString(args, CheckedP6(args, defaultServer)));
+        query.SetText(net::wire::pinb::kParameters, PinboardParameterString(args, CheckedP6(args, defaultServer)));
     }
-    query.SetInt(32, 1);
+    query.SetInt(net::wire::pinb::kOptions, 1);
     query.SetInt(27, 141);
-    if (auto row = RowColumnFieldValue(args.row)) query.SetInt(30, *row);
-    if (auto column = RowColumnFieldValue(args.column)) query.SetInt(31, *column);
+    if (auto row = RowColumnFieldValue(args.row)) query.SetInt(net::wire::pinb::kRow, *row);
+    if (auto column = RowColumnFieldValue(args.column)) query.SetInt(net::wire::pinb::kColumn, *column);
     return RequestBuild::Ok;
 }
 

@@ -54,7 +54,7 @@ void Fetch(PinboardFetchJob& job) {
     const std::string path = TableFetchPath(entry, request);
     std::vector<std::uint8_t> answer;
     std::string errorText;
-    if (net::HttpGetRecordAuthenticated(*server, path, answer, errorText) <= 0) return;
+    if (net::HttpGetRecordAuthenticated(*server, path, answer, errorText) != net::AuthenticatedGet::kReceived) return;
     if (answer.size() <= net::kRecordHeaderSize) return;
     const std::string_view type = net::RecordType(net::ByteRange(answer));
     if (type == "CAC1") {

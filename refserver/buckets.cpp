@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "net/wire_fields.h"
 #include "refserver/fault_modes.h"
 #include "refserver/pinboards.h"
 
@@ -61,8 +62,8 @@ std::string Buckets::Metadata(const std::string& name) {
     display = SqlText(b.rows[0][1]);
   }
   RecordWriter w("DMET");
-  w.AddString(71, display);
-  w.AddString(1010, bucket);
+  w.AddString(net::wire::dmet::kDisplayName, display);
+  w.AddString(net::wire::dmet::kBucketName, bucket);
   auto fields = db_.Query("SELECT name, second_name, field_id FROM bucket_field WHERE bucket = ? ORDER BY position",
                           {}, {SqlValue(bucket)});
   for (const auto& f : fields.rows) {
@@ -76,7 +77,7 @@ std::string Buckets::Metadata(const std::string& name) {
 }
 
 std::string Buckets::Rows(const RecordReader& request) {
-  const auto name = request.Text(3);
+  const auto name = request.Text(net::wire::buck::kName);
   if (!name) return EmptyRecord("QERR");
   auto bucket = db_.Query("SELECT row_sql FROM bucket WHERE name = ?", {}, {SqlValue(*name)});
   if (bucket.rows.empty()) return EmptyRecord("QERR");
@@ -87,7 +88,7 @@ std::string Buckets::Rows(const RecordReader& request) {
   // Conditions are applied here to the rows of the bucket's own statement; their texts never reach SQL.
   std::vector<BucketCondition> conditions;
   for (size_t i = 0; conditions.size() < kMaxConditions; ++i) {
-    const auto text = request.Text(9, i);
+    const auto text = request.Text(net::wire::buck::kCondition, i);
     if (!text) break;
     if (auto c = ParseBucketCondition(*text)) conditions.push_back(std::move(*c));
   }

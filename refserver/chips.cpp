@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "net/wire_fields.h"
 #include "refserver/pinboards.h"
 
 namespace refserver {
@@ -13,9 +14,9 @@ constexpr int kMaxInputs = 6;  // inputs 150 … 155 are bound as :p1 … :p6
 
 std::string Chips::DefinitionRecord(const SqlRow& chip, bool with_values) {
   RecordWriter d("DMRD");
-  d.AddString(110, SqlText(chip[0]));
-  d.AddString(111, SqlText(chip[1]));
-  d.AddString(112, SqlText(chip[2]));
+  d.AddString(net::wire::chpq::kChipName, SqlText(chip[0]));
+  d.AddString(net::wire::chpq::kOutputField, SqlText(chip[1]));
+  d.AddString(net::wire::chpq::kResultIndex, SqlText(chip[2]));
   d.AddString(113, SqlText(chip[3]));
   if (with_values) {
     auto values = db_.Query("SELECT name, description, flags FROM chip_value WHERE chip = ? ORDER BY position", {},
@@ -40,7 +41,7 @@ std::string Chips::Catalogue() {
 
 std::string Chips::Details(const RecordReader& request) {
   RecordWriter w("ARAY");
-  const auto name = request.Text(110);
+  const auto name = request.Text(net::wire::chpq::kChipName);
   if (name) {
     auto chip = db_.Query(std::string(kSelectChip) + " WHERE name = ?", {}, {SqlValue(*name)});
     if (!chip.rows.empty()) w.AddNestedRecord(DefinitionRecord(chip.rows[0], true));
@@ -49,14 +50,14 @@ std::string Chips::Details(const RecordReader& request) {
 }
 
 std::string Chips::Query(const RecordReader& request) {
-  const auto name = request.Text(110);
+  const auto name = request.Text(net::wire::chpq::kChipName);
   if (!name) return EmptyRecord("QERR");
   auto chip = db_.Query(std::string(kSelectChip) + " WHERE name = ?", {}, {SqlValue(*name)});
   if (chip.rows.empty()) return EmptyRecord("QERR");
   const bool cacheable = SqlNumber(chip.rows[0][4]).value_or(0) == 1;
 
   // The value asked for; without an output field, the chip's first value.
-  const std::string output = request.Text(111).value_or("");
+  const std::string output = request.Text(net::wire::chpq::kOutputField).value_or("");
   auto value = output.empty()
                    ? db_.Query("SELECT value_sql FROM chip_value WHERE chip = ? ORDER BY position LIMIT 1", {},
                                {chip.rows[0][0]})
@@ -68,7 +69,7 @@ std::string Chips::Query(const RecordReader& request) {
     for (int i = 0; i < kMaxInputs; ++i) {
       if (const auto input = request.Text(150 + i)) params["p" + std::to_string(i + 1)] = *input;
     }
-    const int64_t index = request.Integer(112).value_or(0);
+    const int64_t index = request.Integer(net::wire::chpq::kResultIndex).value_or(0);
     auto result = db_.Query(SqlText(value.rows[0][0]), params);
     SqlValue v;
     if (result.ok && index >= 0 && uint64_t(index) < result.rows.size() && !result.rows[size_t(index)].empty())
@@ -78,7 +79,7 @@ std::string Chips::Query(const RecordReader& request) {
     w.AddNestedRecord(dats.bytes());
     if (cacheable) {
       RecordWriter darc("DARC");
-      darc.AddInt(110, 1);
+      darc.AddInt(net::wire::chpq::kCacheable, 1);
       w.AddNestedRecord(darc.bytes());
     }
   }

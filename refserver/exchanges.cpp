@@ -1,5 +1,6 @@
 #include "refserver/exchanges.h"
 
+#include "net/wire_fields.h"
 #include "refserver/fault_modes.h"
 #include "refserver/named_queries.h"
 #include "refserver/wire_record.h"
@@ -8,9 +9,9 @@ namespace refserver {
 
 std::string KxerRecord(int logical_error, int base_error, int os_error) {
   RecordWriter w("KXER");
-  w.AddInt(1, logical_error);
-  w.AddInt(2, base_error);
-  w.AddInt(3, os_error);
+  w.AddInt(net::wire::kxer::kLogicalError, logical_error);
+  w.AddInt(net::wire::kxer::kBaseError, base_error);
+  w.AddInt(net::wire::kxer::kOsError, os_error);
   return w.Take();
 }
 
@@ -31,24 +32,24 @@ Answer Exchanges::Handle(std::string_view request) {
 
 std::string Exchanges::Metadata(const RecordReader& rec) {
   // Field 17 asks for the pinboard catalogue ("%" for every pinboard); field 102 for one data set's metadata.
-  if (const auto pattern = rec.Text(17)) return pinboards_.CatalogueRecord(*pattern);
-  if (const auto name = rec.Text(102)) return buckets_.Metadata(*name);
+  if (const auto pattern = rec.Text(net::wire::dmet::kCataloguePattern)) return pinboards_.CatalogueRecord(*pattern);
+  if (const auto name = rec.Text(net::wire::dmet::kMetadataName)) return buckets_.Metadata(*name);
   return EmptyRecord("QERR");
 }
 
 Answer Exchanges::Pinboard(const RecordReader& rec) {
   Answer a;
-  a.pinboard = rec.Text(19).value_or("");
+  a.pinboard = rec.Text(net::wire::pinb::kName).value_or("");
   if (a.pinboard.empty()) {
     a.bytes = EmptyRecord("QERR");
     return a;
   }
   if (LowerAscii(a.pinboard) == "address.demographic") {
     RecordWriter w("PINR");
-    const auto p1 = rec.Text(70);
+    const auto p1 = rec.Text(net::wire::pinb::kAddressPart1);
     if (p1) w.AddString(70, *p1);
-    if (const auto address = rec.Text(71)) {
-      if (const auto text = pinboards_.Demographic(*address)) w.AddString(71, *text);
+    if (const auto address = rec.Text(net::wire::pinb::kAddressPart2)) {
+      if (const auto text = pinboards_.Demographic(*address)) w.AddString(net::wire::pinb::kAddressPart2, *text);
     }
     a.bytes = w.Take();
     return a;
@@ -59,9 +60,9 @@ Answer Exchanges::Pinboard(const RecordReader& rec) {
     return a;
   }
   PinboardParams params;
-  ParseParameterString(rec.Text(20).value_or(""), params);
-  const int64_t row = rec.Integer(30).value_or(0);
-  const int64_t column = rec.Integer(31).value_or(0);
+  ParseParameterString(rec.Text(net::wire::pinb::kParameters).value_or(""), params);
+  const int64_t row = rec.Integer(net::wire::pinb::kRow).value_or(0);
+  const int64_t column = rec.Integer(net::wire::pinb::kColumn).value_or(0);
   a.bytes = pinboards_.AnswerRecord(*def, params, row >= 0 && row < 1000000 ? int(row) : -1,
                                     column >= 0 && column < 1000000 ? int(column) : -1);
   return a;

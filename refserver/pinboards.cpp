@@ -1,4 +1,5 @@
 #include "refserver/pinboards.h"
+#include "net/wire_fields.h"
 
 #include <charconv>
 #include <cmath>
@@ -198,7 +199,7 @@ std::string Pinboards::AnswerRecord(const PinboardDef& def, const PinboardParams
   RecordWriter w("PINR");
   AddValueField(w, 3, def.value_type, Evaluate(def, params, row, column));
   // Field 60 comes after the value: clients take field 3 and stop at the first field they do not expect.
-  if (def.local_mode >= 1 && def.local_mode <= 3) w.AddInt(60, def.local_mode);
+  if (def.local_mode >= 1 && def.local_mode <= 3) w.AddInt(net::wire::pinb::kLocalProcessing, def.local_mode);
   return w.Take();
 }
 
@@ -242,9 +243,9 @@ std::string Pinboards::TableRecord(const PinboardDef& def, const PinboardParams&
       AddValueField(w, 3, def.value_type, row[1]);
     } else if (def.local_mode == 2) {
       const auto v = AsNumber(row[1]).value_or(0);
-      w.AddInt(3, FitsInt32(std::round(v)) ? int32_t(std::llround(v)) : 0);
+      w.AddInt(net::wire::pinb::kValue, FitsInt32(std::round(v)) ? int32_t(std::llround(v)) : 0);
     } else {
-      w.AddDouble(3, AsNumber(row[1]).value_or(0));
+      w.AddDouble(net::wire::pinb::kValue, AsNumber(row[1]).value_or(0));
     }
     w.CloseNested();
   }

@@ -20,14 +20,14 @@ bool HttpPost(const KexoLibClient& client, KexoLibClient& reply, const KexoLibHo
     return sent;
 }
 
-int AuthenticatedHttpGet(const ServersDef& def, std::string_view path, KexoLibClient& reply) {
+AuthenticatedGet AuthenticatedHttpGet(const ServersDef& def, std::string_view path, KexoLibClient& reply) {
     std::vector<std::uint8_t> body;
     std::string error;
-    int rc = HttpGetRecordAuthenticated(def, path, body, error);
+    const AuthenticatedGet rc = HttpGetRecordAuthenticated(def, path, body, error);
     reply.Reset();
-    if (rc == 1) {
+    if (rc == AuthenticatedGet::kReceived) {
         reply.AttachTxBuffer(body.data(), body.size(), true);
-    } else if (rc < 0) {
+    } else if (rc == AuthenticatedGet::kFailed) {
         reply.BeginRecord(".ERR");
         reply.AddString(20, std::string_view(error).substr(0, 2000));
     }

@@ -7,6 +7,7 @@
 
 #include "net/kexo_client.h"
 #include "net/transport/kexo_lib_host.h"
+#include "net/transport/http_transport.h"
 #include "net/transport/servers_def.h"
 
 namespace net {
@@ -16,8 +17,8 @@ namespace net {
 // sent or the exchange failed.
 bool HttpPost(const KexoLibClient& client, KexoLibClient& reply, const KexoLibHost* connection);
 
-// Fetches path with the entry's credentials. 1: reply holds the body; 0: bad status or empty body;
-// -1: the exchange failed and reply holds a record ".ERR" with field 20 = the failure text.
-int AuthenticatedHttpGet(const ServersDef& def, std::string_view path, KexoLibClient& reply);
+// Fetches path with the entry's credentials. kReceived: reply holds the body; kUnusable: bad status or
+// empty body; kFailed: reply holds a record ".ERR" with field 20 = the failure text.
+AuthenticatedGet AuthenticatedHttpGet(const ServersDef& def, std::string_view path, KexoLibClient& reply);
 
 }  // namespace net

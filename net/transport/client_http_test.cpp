@@ -29,7 +29,7 @@ TEST(ClientHttp, FailedFetchLeavesAnErrRecord) {
     platform::SocketClose(s);  // nothing listens there now
     def.SetAddress("127.0.0.1:" + std::to_string(port));
     KexoLibClient reply;
-    EXPECT_EQ(AuthenticatedHttpGet(def, "/echo.bin", reply), -1);
+    EXPECT_EQ(AuthenticatedHttpGet(def, "/echo.bin", reply), AuthenticatedGet::kFailed);
     EXPECT_EQ(reply.AnswerType(), ".ERR");
     std::string text;
     EXPECT_TRUE(reply.GetText(20, 0, text, false));

@@ -142,7 +142,7 @@ bool HttpGetFile(const ServersDef& def, std::string_view pathOrUrl, const std::f
     return ok;
 }
 
-int HttpGetRecordAuthenticated(const ServersDef& def, std::string_view path, std::vector<std::uint8_t>& reply,
+AuthenticatedGet HttpGetRecordAuthenticated(const ServersDef& def, std::string_view path, std::vector<std::uint8_t>& reply,
                                std::string& errorText, std::size_t maxBytes) {
     reply.clear();
     platform::HttpRequest request;
@@ -160,13 +160,13 @@ int HttpGetRecordAuthenticated(const ServersDef& def, std::string_view path, std
     if (!response.completed) {
         reply.clear();
         errorText = response.error.substr(0, 2000);
-        return -1;
+        return AuthenticatedGet::kFailed;
     }
     if (response.status < 200 || response.status > 299 || reply.empty()) {
         reply.clear();
-        return 0;
+        return AuthenticatedGet::kUnusable;
     }
-    return 1;
+    return AuthenticatedGet::kReceived;
 }
 
 }  // namespace net

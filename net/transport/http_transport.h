@@ -31,10 +31,16 @@ bool HttpPostTarget(const KexoLibHost* connection, std::string& host, std::uint1
 bool HttpGetFile(const ServersDef& def, std::string_view pathOrUrl, const std::filesystem::path& localFile,
                  std::string& serverText);
 
-// Fetches a record with Basic authorisation when the entry has a user name. Returns 1 with the body
-// in reply, 0 when the status or the body was unusable, -1 when the exchange failed (errorText says why;
-// the caller turns it into an ".ERR" record).
-int HttpGetRecordAuthenticated(const ServersDef& def, std::string_view path, std::vector<std::uint8_t>& reply,
+// How an authenticated fetch ended (the values are those callers have always compared against).
+enum class AuthenticatedGet : int {
+    kFailed = -1,   // the exchange failed; the error text says why
+    kUnusable = 0,  // a bad status or an empty body
+    kReceived = 1,  // the body is in the reply
+};
+
+// Fetches a record with Basic authorisation when the entry has a user name: kReceived with the body in
+// reply, kUnusable, or kFailed (errorText says why; the caller turns it into an ".ERR" record).
+AuthenticatedGet HttpGetRecordAuthenticated(const ServersDef& def, std::string_view path, std::vector<std::uint8_t>& reply,
                                std::string& errorText, std::size_t maxBytes = KexoLibHost::kMaxReplyBytes);
 
 // Percent-encodes the bytes that cannot stand in an HTTP request line (space and other control

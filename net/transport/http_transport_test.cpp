@@ -94,12 +94,12 @@ TEST(HttpTransport, AuthenticatedGetSendsBasicCredentials) {
     def.password = "pw";
     std::vector<std::uint8_t> reply;
     std::string error;
-    EXPECT_EQ(HttpGetRecordAuthenticated(def, "/echo.bin", reply, error), 1);
+    EXPECT_EQ(HttpGetRecordAuthenticated(def, "/echo.bin", reply, error), AuthenticatedGet::kReceived);
     EXPECT_EQ(reply.size(), 8u);
     EXPECT_NE(script.Seen().find("Authorization:Basic YW5uOnB3\r\n"), std::string::npos);
 
     def.SetAddress("127.0.0.1:" + std::to_string(testing::ClosedPort()));
-    EXPECT_EQ(HttpGetRecordAuthenticated(def, "/echo.bin", reply, error), -1);
+    EXPECT_EQ(HttpGetRecordAuthenticated(def, "/echo.bin", reply, error), AuthenticatedGet::kFailed);
     EXPECT_FALSE(error.empty());
 }
 

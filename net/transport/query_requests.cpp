@@ -19,7 +19,7 @@ PinboardQuery::PinboardQuery(KexoLibHost* host, std::string_view service) : serv
 
 int PinboardQuery::Execute(KexoLibErrorBlock& error, bool* fromCache, const ExchangeOptions* options) {
     if (fromCache != nullptr) *fromCache = false;
-    if (optionValue_ != 0 && !client_.HasField(32)) client_.AddInt(32, optionValue_);
+    if (optionValue_ != 0 && !client_.HasField(wire::pinb::kOptions)) client_.AddInt(wire::pinb::kOptions, optionValue_);
     KexoLibHost* host = client_.host();
     if (host == nullptr) return ExecuteClient(client_, error, options);
 

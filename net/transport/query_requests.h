@@ -10,6 +10,7 @@
 #include "net/kexo_error_block.h"
 #include "net/transport/kexo_lib_host.h"
 #include "net/transport/response_cache.h"
+#include "net/wire_fields.h"
 
 namespace net {
 
@@ -19,7 +20,7 @@ public:
     // worksheet functions get the worksheet receive time-out (transport_settings.h).
     PinboardQuery(KexoLibHost* host, std::string_view service);
 
-    void SetPinboardName(std::string_view name) { client_.AddString(19, name); }
+    void SetPinboardName(std::string_view name) { client_.AddString(wire::pinb::kName, name); }
     void SetText(std::uint32_t id, std::string_view text) { client_.AddString(id, text); }
     void SetInt(std::uint32_t id, std::int32_t value) { client_.AddInt(id, value); }
     void MarkCacheable() { cacheMode_ = CacheMode::Cacheable; }
