@@ -1,11 +1,11 @@
 // The entry points Excel calls during the add-in's life.
-#include "addin/exports.h"
 #include "addin/brantwell_veltrana_app.h"
+#include "addin/exports.h"
+#include "addin/registration.h"
+#include "addin/registration_tables.h"
 #include "net/transport/server_setup_exports.h"
 #include "xl/boundary.h"
 #include "xl/excel_call.h"
-#include "addin/registration.h"
-#include "addin/registration_tables.h"
 #include "xl/temp_values.h"
 #include "xl/value_pool.h"
 

@@ -5,16 +5,16 @@
 
 #include "addin/app_test_util.h"
 #include "addin/exports.h"
+#include "addin/registration.h"
+#include "addin/registration_tables.h"
 #include "buckets/buckets_exports.h"
 #include "chips/chip_exports.h"
 #include "maps/map_exports.h"
 #include "net/transport/server_setup_exports.h"
-#include "retail/retail_exports.h"
 #include "pinboard/pinboard_exports.h"
-#include "xl/fake_excel_test_util.h"
-#include "addin/registration.h"
-#include "addin/registration_tables.h"
+#include "retail/retail_exports.h"
 #include "xl/excel_text.h"
+#include "xl/fake_excel_test_util.h"
 
 using namespace xl;  // the Excel boundary, used throughout the composition root
 

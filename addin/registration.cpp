@@ -3,11 +3,11 @@
 #include <array>
 #include <vector>
 
-#include "xl/excel_call.h"
 #include "addin/registration_tables.h"
+#include "xl/excel_call.h"
+#include "xl/excel_text.h"
 #include "xl/temp_values.h"
 #include "xl/text_holders.h"
-#include "xl/excel_text.h"
 
 using namespace xl;  // the Excel boundary, used throughout the composition root
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "xl/excel_text.h"
 #include "net/kexo_client.h"
+#include "xl/excel_text.h"
 
 namespace buckets {
 namespace {

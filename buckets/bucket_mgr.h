@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "xl/xl_api.h"
 #include "buckets/legacy_result.h"
 #include "net/kexo_client.h"
+#include "xl/xl_api.h"
 
 namespace buckets {
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "xl/excel_text.h"
 #include "buckets/bucket_parameter.h"
 #include "buckets/bucket_server_test_util.h"
 #include "buckets/filter_data.h"
+#include "xl/excel_text.h"
 
 namespace buckets {
 namespace {

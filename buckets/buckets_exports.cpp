@@ -1,12 +1,12 @@
 // The exported filter and bucket procedures. The add-in core compiles this file (the module keeps every
 // procedure of the core); the work itself lives in the buckets library.
-#include "xl/boundary.h"
-#include "xl/excel_call.h"
-#include "buckets/buckets_exports.h"
-#include "xl/temp_values.h"
-#include "xl/excel_text.h"
 #include "buckets/bucket_functions.h"
 #include "buckets/bucket_mgr.h"
+#include "buckets/buckets_exports.h"
+#include "xl/boundary.h"
+#include "xl/excel_call.h"
+#include "xl/excel_text.h"
+#include "xl/temp_values.h"
 
 namespace {
 

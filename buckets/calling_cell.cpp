@@ -1,8 +1,8 @@
 #include "buckets/calling_cell.h"
 
+#include "platform/message_box.h"
 #include "xl/excel_call.h"
 #include "xl/xl_api.h"
-#include "platform/message_box.h"
 
 namespace buckets {
 namespace {

@@ -6,11 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "net/wire_fields.h"
-#include "xl/excel_call.h"
-#include "xl/result_value.h"
 #include "base/trace.h"
-#include "xl/excel_text.h"
 #include "buckets/bucket_filter.h"
 #include "buckets/generic_bucket.h"
 #include "buckets/meta.h"
@@ -18,6 +14,10 @@
 #include "chips/chip_definition.h"
 #include "chips/chip_query.h"
 #include "chips/legacy_value.h"
+#include "net/wire_fields.h"
+#include "xl/excel_call.h"
+#include "xl/excel_text.h"
+#include "xl/result_value.h"
 
 namespace chips {
 namespace {

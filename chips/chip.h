@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "xl/xl_api.h"
 #include "base/field_value.h"
 #include "net/kexo_client.h"
+#include "xl/xl_api.h"
 
 namespace buckets {
 class Meta;

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "xl/error_values.h"
-#include "xl/excel_call.h"
 #include "buckets/bucket_filter.h"
 #include "buckets/generic_bucket.h"
 #include "buckets/meta.h"
@@ -13,6 +11,8 @@
 #include "chips/chip_definition.h"
 #include "chips/chip_query.h"
 #include "chips/legacy_value.h"
+#include "xl/error_values.h"
+#include "xl/excel_call.h"
 
 namespace chips {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "xl/xl_api.h"
 #include "base/field_value.h"
+#include "xl/xl_api.h"
 
 namespace chips {
 

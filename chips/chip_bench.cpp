@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "xl/value_pool.h"
 #include "chips/chip.h"
 #include "chips/chip_catalogue.h"
 #include "net/transport/ref_server_test_util.h"
 #include "net/transport/server_list.h"
+#include "xl/value_pool.h"
 
 namespace {
 

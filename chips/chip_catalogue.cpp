@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "base/back_task.h"
 #include "base/app_services.h"
+#include "base/back_task.h"
 #include "base/no_destructor.h"
 #include "base/trace.h"
 #include "chips/debug_chip.h"

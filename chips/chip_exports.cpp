@@ -7,12 +7,12 @@
 #include <memory>
 #include <string_view>
 
-#include "xl/boundary.h"
-#include "chips/chip_exports.h"
-#include "xl/value_pool.h"
 #include "chips/chip.h"
 #include "chips/chip_array.h"
+#include "chips/chip_exports.h"
 #include "chips/debug_chip.h"
+#include "xl/boundary.h"
+#include "xl/value_pool.h"
 
 namespace {
 

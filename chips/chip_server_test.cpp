@@ -5,14 +5,14 @@
 #include <memory>
 
 #include "base/app_services.h"
-#include "xl/value_pool.h"
-#include "xl/excel_text.h"
 #include "chips/chip.h"
 #include "chips/chip_array.h"
 #include "chips/chip_catalogue.h"
 #include "net/transport/byte_counters.h"
 #include "net/transport/ref_server_test_util.h"
 #include "net/transport/server_list.h"
+#include "xl/excel_text.h"
+#include "xl/value_pool.h"
 
 namespace chips {
 namespace {

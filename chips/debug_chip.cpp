@@ -4,8 +4,8 @@
 #include <mutex>
 #include <string>
 
-#include "base/no_destructor.h"
 #include "base/named_counters.h"
+#include "base/no_destructor.h"
 
 namespace chips {
 namespace {

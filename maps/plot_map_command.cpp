@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "xl/boundary.h"
-#include "xl/excel_call.h"
 #include "maps/map_exports.h"
 #include "maps/map_list.h"
 #include "maps/map_server_bridge.h"
@@ -16,6 +14,8 @@
 #include "maps/png_export.h"
 #include "maps/raster_canvas.h"
 #include "platform/message_box.h"
+#include "xl/boundary.h"
+#include "xl/excel_call.h"
 
 using namespace xl;
 

@@ -10,8 +10,8 @@
 #include "base/date_conversion.h"
 #include "net/compact_time.h"
 #include "net/packed_decimal.h"
-#include "platform/clock.h"
 #include "platform/ansi_text.h"
+#include "platform/clock.h"
 
 namespace net {
 

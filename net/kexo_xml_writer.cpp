@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "base/base64.h"
-#include "base/number_text.h"
 #include "base/field_text.h"
+#include "base/number_text.h"
 #include "net/compact_time.h"
 #include "net/field_conversion.h"
 #include "net/kexo_client.h"

@@ -5,14 +5,14 @@
 #include <memory>
 
 #include "base/no_destructor.h"
-#include "xl/result_value.h"
-#include "xl/excel_text.h"
 #include "net/kexo_client.h"
 #include "net/kexo_field.h"
 #include "net/transport/http_transport.h"
 #include "net/transport/transport_trace.h"
 #include "pinboard/http_query.h"
 #include "pinboard/pinboard_answer.h"
+#include "xl/excel_text.h"
+#include "xl/result_value.h"
 
 namespace pinboard {
 

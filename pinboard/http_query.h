@@ -14,10 +14,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "xl/xl_api.h"
 #include "net/byte_range.h"
 #include "net/transport/servers_def.h"
 #include "pinboard/pinboard_args.h"
+#include "xl/xl_api.h"
 
 namespace pinboard {
 

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "xl/value_pool.h"
-#include "xl/excel_text.h"
 #include "net/kexo_client.h"
 #include "net/transport/ref_server_test_util.h"
 #include "net/transport/servers_def.h"
+#include "xl/excel_text.h"
+#include "xl/value_pool.h"
 
 namespace pinboard {
 namespace {

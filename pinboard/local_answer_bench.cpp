@@ -2,11 +2,11 @@
 // the HTTP answer memory of a server.
 #include <benchmark/benchmark.h>
 
-#include "xl/value_pool.h"
 #include "net/kexo_client.h"
 #include "net/transport/servers_def.h"
 #include "pinboard/http_query.h"
 #include "pinboard/local_tables.h"
+#include "xl/value_pool.h"
 
 namespace pinboard {
 namespace {

@@ -5,13 +5,13 @@
 #include <mutex>
 
 #include "base/no_destructor.h"
-#include "xl/result_value.h"
 #include "net/field_conversion.h"
 #include "net/kexo_client.h"
 #include "net/kexo_field.h"
 #include "net/transport/servers_def.h"
 #include "pinboard/local_tables.h"
 #include "pinboard/table_fetch_queue.h"
+#include "xl/result_value.h"
 
 namespace pinboard {
 

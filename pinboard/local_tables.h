@@ -17,10 +17,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "xl/xl_api.h"
 #include "net/byte_range.h"
 #include "pinboard/pinboard_args.h"
 #include "pinboard/pinboard_definition.h"
+#include "xl/xl_api.h"
 
 namespace net {
 class KexoLibClient;

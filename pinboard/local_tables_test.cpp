@@ -6,12 +6,12 @@
 #include <thread>
 
 #include "base/app_services_test_util.h"
-#include "xl/value_pool.h"
-#include "xl/excel_text.h"
 #include "net/kexo_client.h"
 #include "net/transport/ref_server_test_util.h"
 #include "net/transport/server_list.h"
 #include "pinboard/table_fetch_queue.h"
+#include "xl/excel_text.h"
+#include "xl/value_pool.h"
 
 namespace pinboard {
 namespace {

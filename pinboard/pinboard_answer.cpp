@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/trace.h"
 #include "base/calendar.h"
 #include "base/date_conversion.h"
+#include "base/trace.h"
 #include "net/cell_value.h"
 #include "net/kexo_client.h"
 #include "net/kexo_field.h"

@@ -1,10 +1,10 @@
 // The exported "Pinboard" and "PinboardOld" procedures. The add-in core compiles this file (the module
 // keeps every procedure of the core), the work itself lives in the pinboard library.
-#include "xl/boundary.h"
 #include "pinboard/pinboard_exports.h"
-#include "xl/value_pool.h"
 #include "pinboard/pinboard_function.h"
 #include "pinboard/pinboard_old.h"
+#include "xl/boundary.h"
+#include "xl/value_pool.h"
 
 namespace {
 std::string_view View(const char* s) { return s ? std::string_view(s) : std::string_view(); }

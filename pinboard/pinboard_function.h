@@ -10,8 +10,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "xl/xl_api.h"
 #include "pinboard/pinboard_args.h"
+#include "xl/xl_api.h"
 
 namespace pinboard {
 

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "xl/boundary.h"
 #include "base/no_destructor.h"
 #include "base/trace.h"
 #include "net/kexo_client.h"
@@ -15,6 +14,7 @@
 #include "net/transport/servers_def.h"
 #include "pinboard/pinboard_answer.h"
 #include "pinboard/pinboard_request.h"
+#include "xl/boundary.h"
 
 namespace pinboard {
 namespace {

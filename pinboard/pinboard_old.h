@@ -3,8 +3,8 @@
 // gives the empty text, except a query error ("QERR"), which gives #NAME?.
 #pragma once
 
-#include "xl/xl_api.h"
 #include "pinboard/pinboard_args.h"
+#include "xl/xl_api.h"
 
 namespace pinboard {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "pinboard/pinboard_exports.h"
 #include "xl/boundary.h"
 #include "xl/excel_call.h"
-#include "pinboard/pinboard_exports.h"
-#include "xl/value_pool.h"
 #include "xl/excel_text.h"
+#include "xl/value_pool.h"
 
 namespace pinboard {
 

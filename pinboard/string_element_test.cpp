@@ -5,8 +5,8 @@
 #include <climits>
 
 #include "pinboard/pinboard_exports.h"
-#include "xl/fake_excel_test_util.h"
 #include "xl/excel_text.h"
+#include "xl/fake_excel_test_util.h"
 #include "xl/value_pool.h"
 
 namespace pinboard {

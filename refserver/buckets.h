@@ -16,9 +16,9 @@ namespace refserver {
 // One row condition, sent as the text "f<field>,<operator>,<value>": operator 88 means "greater than", any other
 // "equal to".
 struct BucketCondition {
-  uint32_t field_id = 0;
-  bool greater = false;
-  std::string value;
+    uint32_t field_id = 0;
+    bool greater = false;
+    std::string value;
 };
 
 // Parses a condition; nullopt for text that is not one, or names no field (such a condition is ignored).
@@ -29,14 +29,14 @@ std::optional<BucketCondition> ParseBucketCondition(std::string_view text);
 bool ConditionHolds(const BucketCondition& condition, const SqlValue& value);
 
 class Buckets {
- public:
-  explicit Buckets(Database& db) : db_(db) {}
+public:
+    explicit Buckets(Database& db) : db_(db) {}
 
-  std::string Metadata(const std::string& name);  // "DMET" answer, "QERR" for an unknown name
-  std::string Rows(const RecordReader& request);   // "ARAY" of "DATS" rows, "QERR" for an unknown bucket
+    std::string Metadata(const std::string& name);  // "DMET" answer, "QERR" for an unknown name
+    std::string Rows(const RecordReader& request);  // "ARAY" of "DATS" rows, "QERR" for an unknown bucket
 
- private:
-  Database& db_;
+private:
+    Database& db_;
 };
 
 }  // namespace refserver

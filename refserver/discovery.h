@@ -32,49 +32,49 @@ bool CheckDiscoveryInterfaces(const ServerOptions& options, const std::set<uint3
 
 // What an announcement says about this server.
 struct Announcement {
-  uint16_t tcp_port = 0;
-  int mode = 0;  // 2: a grid server; 3: available without configuration (not a grid server)
+    uint16_t tcp_port = 0;
+    int mode = 0;  // 2: a grid server; 3: available without configuration (not a grid server)
 };
 
 std::string AnnouncementDatagram(const Announcement& a);
 
 // The reply to one datagram, or empty for none. `login_required` answers grid requests "KXER" (no login travels
 // with them).
-std::string DiscoveryReply(std::string_view datagram, const Announcement& a, Exchanges& exchanges,
-                           bool login_required, bool& announce_to_group);
+std::string DiscoveryReply(std::string_view datagram, const Announcement& a, Exchanges& exchanges, bool login_required,
+                           bool& announce_to_group);
 
 class Discovery {
- public:
-  Discovery(asio::io_context& io, const ServerOptions& options, Exchanges& exchanges);
-  ~Discovery();
+public:
+    Discovery(asio::io_context& io, const ServerOptions& options, Exchanges& exchanges);
+    ~Discovery();
 
-  // Binds the sockets of both ports (a port that cannot be bound on 127.0.0.1 is left out and reported by its
-  // port 0; without the group socket the port still answers datagrams sent straight to it), announces the server
-  // to the group once and starts answering.
-  void Start(uint16_t tcp_port);
-  void Stop();
-  uint16_t discovery_port() const;
-  uint16_t grid_port() const;
+    // Binds the sockets of both ports (a port that cannot be bound on 127.0.0.1 is left out and reported by its
+    // port 0; without the group socket the port still answers datagrams sent straight to it), announces the server
+    // to the group once and starts answering.
+    void Start(uint16_t tcp_port);
+    void Stop();
+    uint16_t discovery_port() const;
+    uint16_t grid_port() const;
 
- private:
-  struct Socket;
-  asio::awaitable<void> Receive(Socket& s, asio::ip::udp::socket& socket, bool announce_first);
-  void SendToGroup(asio::ip::udp::socket& socket, uint16_t port, std::string_view bytes) const;
-  void PrepareGroupSending(asio::ip::udp::socket& socket) const;
-  bool IsLocal(const asio::ip::address& a) const;
+private:
+    struct Socket;
+    asio::awaitable<void> Receive(Socket& s, asio::ip::udp::socket& socket, bool announce_first);
+    void SendToGroup(asio::ip::udp::socket& socket, uint16_t port, std::string_view bytes) const;
+    void PrepareGroupSending(asio::ip::udp::socket& socket) const;
+    bool IsLocal(const asio::ip::address& a) const;
 
-  asio::io_context& io_;
-  const ServerOptions& options_;
-  Exchanges& exchanges_;
-  std::unique_ptr<Socket> discovery_, grid_;
-  std::set<uint32_t> local_addresses_;
-  struct GroupInterface {
-    asio::ip::address_v4 address;
-    unsigned index = 0;  // the interface's index; 0: unknown, nothing is sent there
-  };
-  std::vector<GroupInterface> interfaces_;  // where the group is joined and sent to
-  int hops_ = 1;
-  uint16_t tcp_port_for_announcements_ = 0;
+    asio::io_context& io_;
+    const ServerOptions& options_;
+    Exchanges& exchanges_;
+    std::unique_ptr<Socket> discovery_, grid_;
+    std::set<uint32_t> local_addresses_;
+    struct GroupInterface {
+        asio::ip::address_v4 address;
+        unsigned index = 0;  // the interface's index; 0: unknown, nothing is sent there
+    };
+    std::vector<GroupInterface> interfaces_;  // where the group is joined and sent to
+    int hops_ = 1;
+    uint16_t tcp_port_for_announcements_ = 0;
 };
 
 }  // namespace refserver

@@ -13,24 +13,24 @@
 namespace refserver {
 
 struct Answer {
-  std::string bytes;     // the reply record(s)
-  std::string pinboard;  // the pinboard the request named, for per-pinboard faults; empty otherwise
+    std::string bytes;     // the reply record(s)
+    std::string pinboard;  // the pinboard the request named, for per-pinboard faults; empty otherwise
 };
 
 class Exchanges {
- public:
-  Exchanges(Database& db, Pinboards& pinboards) : db_(db), pinboards_(pinboards), chips_(db), buckets_(db) {}
+public:
+    Exchanges(Database& db, Pinboards& pinboards) : db_(db), pinboards_(pinboards), chips_(db), buckets_(db) {}
 
-  Answer Handle(std::string_view request);
+    Answer Handle(std::string_view request);
 
- private:
-  Answer Pinboard(const class RecordReader& request);
-  std::string Metadata(const class RecordReader& request);
+private:
+    Answer Pinboard(const class RecordReader& request);
+    std::string Metadata(const class RecordReader& request);
 
-  Database& db_;
-  Pinboards& pinboards_;
-  Chips chips_;
-  Buckets buckets_;
+    Database& db_;
+    Pinboards& pinboards_;
+    Chips chips_;
+    Buckets buckets_;
 };
 
 // The error reply: "KXER" with field 1 LogicalError, field 2 BaseError, field 3 OsError.

@@ -10,37 +10,37 @@
 namespace refserver {
 
 enum class FaultKind {
-  kNone,
-  kHang,          // never answer (the connection stays open until the client gives up)
-  kCloseMidReply, // send part of the answer, then close the connection
-  kDigitHeader,   // answer with a header whose first byte is a decimal digit (a server not speaking the protocol)
-  kKxer,          // answer with the error record "KXER"
-  kShortBody,     // a length header larger than what follows, then close
-  kHttp500,       // HTTP status 500
-  kHttp404,       // HTTP status 404
-  kWrongTable,    // a table fetch answered with a record of another type
-  kSilentProbe,   // the probe "KEX?" is never answered
+    kNone,
+    kHang,           // never answer (the connection stays open until the client gives up)
+    kCloseMidReply,  // send part of the answer, then close the connection
+    kDigitHeader,    // answer with a header whose first byte is a decimal digit (a server not speaking the protocol)
+    kKxer,           // answer with the error record "KXER"
+    kShortBody,      // a length header larger than what follows, then close
+    kHttp500,        // HTTP status 500
+    kHttp404,        // HTTP status 404
+    kWrongTable,     // a table fetch answered with a record of another type
+    kSilentProbe,    // the probe "KEX?" is never answered
 };
 
 struct Fault {
-  int delay_ms = 0;  // wait this long before answering (0: no delay)
-  FaultKind kind = FaultKind::kNone;
-  bool any() const { return delay_ms > 0 || kind != FaultKind::kNone; }
+    int delay_ms = 0;  // wait this long before answering (0: no delay)
+    FaultKind kind = FaultKind::kNone;
+    bool any() const { return delay_ms > 0 || kind != FaultKind::kNone; }
 };
 
 class FaultPlan {
- public:
-  // Adds one fault given as "delay=MS", "hang", "close", "digit", "kxer", "short", "http500", "http404",
-  // "wrong-table" or "silent-probe"; with a pinboard name it applies to that pinboard only (names ignore case).
-  bool Add(std::string_view spec, std::string_view pinboard, std::string& error);
+public:
+    // Adds one fault given as "delay=MS", "hang", "close", "digit", "kxer", "short", "http500", "http404",
+    // "wrong-table" or "silent-probe"; with a pinboard name it applies to that pinboard only (names ignore case).
+    bool Add(std::string_view spec, std::string_view pinboard, std::string& error);
 
-  // The fault for an answer: the pinboard's own when it has one, else the global one.
-  Fault For(std::string_view pinboard) const;
-  bool silent_probe() const { return global_.kind == FaultKind::kSilentProbe; }
+    // The fault for an answer: the pinboard's own when it has one, else the global one.
+    Fault For(std::string_view pinboard) const;
+    bool silent_probe() const { return global_.kind == FaultKind::kSilentProbe; }
 
- private:
-  Fault global_;
-  std::map<std::string, Fault> per_pinboard_;
+private:
+    Fault global_;
+    std::map<std::string, Fault> per_pinboard_;
 };
 
 std::string LowerAscii(std::string_view text);

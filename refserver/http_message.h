@@ -16,28 +16,28 @@ inline constexpr size_t kMaxHttpHead = 64 * 1024;
 inline constexpr size_t kMaxHttpBody = 64 * 1024 * 1024;
 
 struct HttpRequest {
-  std::string method;
-  std::string path;   // the target before "?", percent-decoded
-  std::string query;  // the raw text after "?"
-  int minor_version = 1;
-  std::map<std::string, std::string> headers;  // names in lower case, values without leading/trailing blanks
-  std::string body;
+    std::string method;
+    std::string path;   // the target before "?", percent-decoded
+    std::string query;  // the raw text after "?"
+    int minor_version = 1;
+    std::map<std::string, std::string> headers;  // names in lower case, values without leading/trailing blanks
+    std::string body;
 
-  const std::string* Header(const std::string& lower_name) const;
-  bool KeepAlive() const;
-  // Query pairs in order; each key and value percent-decoded after splitting at "&" and the first "=".
-  std::vector<std::pair<std::string, std::string>> QueryPairs() const;
+    const std::string* Header(const std::string& lower_name) const;
+    bool KeepAlive() const;
+    // Query pairs in order; each key and value percent-decoded after splitting at "&" and the first "=".
+    std::vector<std::pair<std::string, std::string>> QueryPairs() const;
 };
 
 // Parses the request line and headers (the text before the blank line). False for a malformed head.
 bool ParseRequestHead(std::string_view head, HttpRequest& out);
 
 struct HttpResponse {
-  int status = 200;
-  std::string content_type = "application/octet-stream";
-  std::string body;
-  std::vector<std::pair<std::string, std::string>> extra_headers;
-  Fault fault;  // applied by the connection when it sends the response
+    int status = 200;
+    std::string content_type = "application/octet-stream";
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> extra_headers;
+    Fault fault;  // applied by the connection when it sends the response
 };
 
 std::string ReasonPhrase(int status);

@@ -11,25 +11,25 @@
 namespace refserver {
 
 class HttpRoutes {
- public:
-  HttpRoutes(const ServerOptions& options, Exchanges& exchanges, Pinboards& pinboards, Database& db)
-      : options_(options), exchanges_(exchanges), pinboards_(pinboards), db_(db), files_(options, db) {}
+public:
+    HttpRoutes(const ServerOptions& options, Exchanges& exchanges, Pinboards& pinboards, Database& db)
+        : options_(options), exchanges_(exchanges), pinboards_(pinboards), db_(db), files_(options, db) {}
 
-  HttpResponse Route(const HttpRequest& request);
+    HttpResponse Route(const HttpRequest& request);
 
-  // True when no users are configured, or the request's Basic authorisation names a known user and password.
-  bool Authorised(const HttpRequest& request) const;
+    // True when no users are configured, or the request's Basic authorisation names a known user and password.
+    bool Authorised(const HttpRequest& request) const;
 
- private:
-  HttpResponse PinboardQuery(const HttpRequest& request);
-  HttpResponse TableFetch(const HttpRequest& request);
-  HttpResponse RecordPost(const HttpRequest& request);
+private:
+    HttpResponse PinboardQuery(const HttpRequest& request);
+    HttpResponse TableFetch(const HttpRequest& request);
+    HttpResponse RecordPost(const HttpRequest& request);
 
-  const ServerOptions& options_;
-  Exchanges& exchanges_;
-  Pinboards& pinboards_;
-  Database& db_;
-  SiteFiles files_;
+    const ServerOptions& options_;
+    Exchanges& exchanges_;
+    Pinboards& pinboards_;
+    Database& db_;
+    SiteFiles files_;
 };
 
 }  // namespace refserver

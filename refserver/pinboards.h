@@ -14,13 +14,13 @@
 namespace refserver {
 
 struct PinboardDef {
-  std::string name;
-  std::string description;
-  char value_type = 's';  // "E", "I", "i", "s", "y" or "*" (by the value's own kind)
-  int local_mode = 0;     // 0 none, 1-3 local processing modes
-  std::string param_kinds;
-  std::string value_sql;
-  std::string table_sql;
+    std::string name;
+    std::string description;
+    char value_type = 's';  // "E", "I", "i", "s", "y" or "*" (by the value's own kind)
+    int local_mode = 0;     // 0 none, 1-3 local processing modes
+    std::string param_kinds;
+    std::string value_sql;
+    std::string table_sql;
 };
 
 // Parameters of one call: "p1" … "p6" -> text (absent when not given).
@@ -30,31 +30,32 @@ using PinboardParams = std::map<std::string, std::string>;
 void ParseParameterString(std::string_view text, PinboardParams& params);
 
 class Pinboards {
- public:
-  explicit Pinboards(Database& db) : db_(db) {}
+public:
+    explicit Pinboards(Database& db) : db_(db) {}
 
-  std::optional<PinboardDef> Find(const std::string& name);
-  std::vector<PinboardDef> All();
+    std::optional<PinboardDef> Find(const std::string& name);
+    std::vector<PinboardDef> All();
 
-  // The value at (row, column) of the pinboard's statement; monostate when there is none.
-  SqlValue Evaluate(const PinboardDef& def, const PinboardParams& params, int row, int column);
+    // The value at (row, column) of the pinboard's statement; monostate when there is none.
+    SqlValue Evaluate(const PinboardDef& def, const PinboardParams& params, int row, int column);
 
-  // The native answer "PINR": field 3 (the value), then field 60 for locally processed pinboards.
-  std::string AnswerRecord(const PinboardDef& def, const PinboardParams& params, int row, int column);
-  // The XML text form of the same answer, for the HTTP pinboard query.
-  std::string AnswerXml(const PinboardDef& def, const PinboardParams& params);
-  // The local-processing table: "CAC1" (mode 1), "CAC2" (mode 2) or "CAC3" (mode 3); empty when the pinboard has none.
-  std::string TableRecord(const PinboardDef& def, const PinboardParams& params);
+    // The native answer "PINR": field 3 (the value), then field 60 for locally processed pinboards.
+    std::string AnswerRecord(const PinboardDef& def, const PinboardParams& params, int row, int column);
+    // The XML text form of the same answer, for the HTTP pinboard query.
+    std::string AnswerXml(const PinboardDef& def, const PinboardParams& params);
+    // The local-processing table: "CAC1" (mode 1), "CAC2" (mode 2) or "CAC3" (mode 3); empty when the pinboard has
+    // none.
+    std::string TableRecord(const PinboardDef& def, const PinboardParams& params);
 
-  // The catalogue answer "ARAY": one nested "DMPB" per pinboard whose name matches `pattern` (a LIKE pattern;
-  // "%" lists them all), with name, description, status, parameter kinds, names and reference domains.
-  std::string CatalogueRecord(const std::string& pattern);
+    // The catalogue answer "ARAY": one nested "DMPB" per pinboard whose name matches `pattern` (a LIKE pattern;
+    // "%" lists them all), with name, description, status, parameter kinds, names and reference domains.
+    std::string CatalogueRecord(const std::string& pattern);
 
-  // The demographic text for an address (a town named in it), or nullopt.
-  std::optional<std::string> Demographic(const std::string& address);
+    // The demographic text for an address (a town named in it), or nullopt.
+    std::optional<std::string> Demographic(const std::string& address);
 
- private:
-  Database& db_;
+private:
+    Database& db_;
 };
 
 // Writes a value as a field of the given declared type ("A" for no value).

@@ -12,21 +12,21 @@
 namespace refserver {
 
 struct ServerOptions {
-  std::string data_dir;
-  uint16_t port = 8080;            // native protocol and HTTP on one port; 0 picks a free one
-  uint16_t discovery_port = 8310;  // UDP discovery: announcements; 0 picks a free port
-  uint16_t grid_port = 8209;       // UDP grid requests ("QRYR" answered "QRPL"); 0 picks a free port
-  bool discovery = true;           // --no-discovery: no UDP sockets at all
-  // --discovery-interface ADDR (repeatable): the local IPv4 addresses (dotted) whose interfaces discovery joins the
-  // group on and sends to it through. Empty: the loopback interface only (127.0.0.1), hop limit 1; given: hop
-  // limit 5.
-  std::vector<std::string> discovery_interfaces;
-  std::string kit_file;            // served as the update kit; empty: a generated kit of kit_size bytes
-  size_t kit_size = 1200001;
-  std::string users_file;
-  std::map<std::string, std::string> users;  // user name -> password; empty: no login required
-  FaultPlan faults;
-  int threads = 4;
+    std::string data_dir;
+    uint16_t port = 8080;            // native protocol and HTTP on one port; 0 picks a free one
+    uint16_t discovery_port = 8310;  // UDP discovery: announcements; 0 picks a free port
+    uint16_t grid_port = 8209;       // UDP grid requests ("QRYR" answered "QRPL"); 0 picks a free port
+    bool discovery = true;           // --no-discovery: no UDP sockets at all
+    // --discovery-interface ADDR (repeatable): the local IPv4 addresses (dotted) whose interfaces discovery joins the
+    // group on and sends to it through. Empty: the loopback interface only (127.0.0.1), hop limit 1; given: hop
+    // limit 5.
+    std::vector<std::string> discovery_interfaces;
+    std::string kit_file;  // served as the update kit; empty: a generated kit of kit_size bytes
+    size_t kit_size = 1200001;
+    std::string users_file;
+    std::map<std::string, std::string> users;  // user name -> password; empty: no login required
+    FaultPlan faults;
+    int threads = 4;
 };
 
 // Parses the arguments (without the program name). On failure returns nullopt and sets `error`.

@@ -17,26 +17,26 @@ namespace refserver {
 inline constexpr char kKitPath[] = "/kits/latest/BrantwellVeltrana.xll";
 
 class SiteFiles {
- public:
-  SiteFiles(const ServerOptions& options, Database& db) : options_(options), db_(db) {}
+public:
+    SiteFiles(const ServerOptions& options, Database& db) : options_(options), db_(db) {}
 
-  // The file at `path` (already percent-decoded), or nullopt when there is none.
-  std::optional<HttpResponse> Get(const std::string& path);
+    // The file at `path` (already percent-decoded), or nullopt when there is none.
+    std::optional<HttpResponse> Get(const std::string& path);
 
-  std::string Catalogue();
-  std::string MapDefinition();  // the "mapdef" section, also served as "/maps/nz.mapdef"
-  std::string ShopsOverlay();
-  std::string TownsOverlay();
-  // "vt.geo.towns.skycond.gN.txt" or "vt.geo.towns.curtemp.gN.txt": "place,value" lines of file group N;
-  // "vt.geo.towns.txt": the towns they cover, "place,group,latitude,longitude,name" lines.
-  std::optional<std::string> WeatherFile(const std::string& name);
-  std::optional<std::string> Kit();
+    std::string Catalogue();
+    std::string MapDefinition();  // the "mapdef" section, also served as "/maps/nz.mapdef"
+    std::string ShopsOverlay();
+    std::string TownsOverlay();
+    // "vt.geo.towns.skycond.gN.txt" or "vt.geo.towns.curtemp.gN.txt": "place,value" lines of file group N;
+    // "vt.geo.towns.txt": the towns they cover, "place,group,latitude,longitude,name" lines.
+    std::optional<std::string> WeatherFile(const std::string& name);
+    std::optional<std::string> Kit();
 
- private:
-  const ServerOptions& options_;
-  Database& db_;
-  std::once_flag picture_once_;
-  std::string picture_;
+private:
+    const ServerOptions& options_;
+    Database& db_;
+    std::once_flag picture_once_;
+    std::string picture_;
 };
 
 }  // namespace refserver

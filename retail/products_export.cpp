@@ -2,9 +2,9 @@
 // first two inputs, the text "pid" and the value, select the rows whose field pid equals the value.
 #include <string_view>
 
-#include "xl/boundary.h"
-#include "retail/retail_exports.h"
 #include "chips/chip.h"
+#include "retail/retail_exports.h"
+#include "xl/boundary.h"
 
 XLL_EXPORT xl::XLOPER* XLL_CALL BWLVT_Products(xl::XLOPER* value, const char* outputField, int* resultIndex,
                                                xl::XLOPER* input3, xl::XLOPER* input4, xl::XLOPER*, xl::XLOPER*) {

@@ -5,16 +5,16 @@
 #include <string>
 #include <string_view>
 
-#include "xl/boundary.h"
-#include "retail/retail_exports.h"
-#include "retail/owned_result.h"
-#include "retail/product_sales.h"
-#include "retail/weather.h"
 #include "maps/geo/geo_place.h"
 #include "maps/geo/server_airport_directory.h"
 #include "net/transport/server_list.h"
 #include "net/transport/servers_def.h"
 #include "pinboard/pinboard_old.h"
+#include "retail/owned_result.h"
+#include "retail/product_sales.h"
+#include "retail/retail_exports.h"
+#include "retail/weather.h"
+#include "xl/boundary.h"
 
 namespace {
 

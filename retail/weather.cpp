@@ -4,9 +4,9 @@
 #include <memory>
 #include <optional>
 
+#include "platform/file_system.h"
 #include "retail/weather_files.h"
 #include "retail/weather_towns.h"
-#include "platform/file_system.h"
 
 namespace retail {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "retail/product_sales.h"
 #include "maps/geo/geo_place.h"
+#include "retail/product_sales.h"
 
 namespace net {
 struct ServersDef;

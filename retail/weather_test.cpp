@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "retail/weather_files.h"
-#include "retail/weather_towns.h"
 #include "net/transport/ref_server_test_util.h"
 #include "net/transport/servers_def.h"
+#include "retail/weather_files.h"
+#include "retail/weather_towns.h"
 
 namespace retail {
 namespace {

@@ -7,8 +7,8 @@
 #include <exception>
 
 #include "base/app_services.h"
-#include "xl/error_values.h"
 #include "base/trace.h"
+#include "xl/error_values.h"
 #include "xl/xl_api.h"
 
 namespace xl {

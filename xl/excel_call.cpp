@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "xl/temp_values.h"
 #include "platform/excel_binding.h"
+#include "xl/temp_values.h"
 
 namespace xl {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "xl/value_pool.h"
 #include "xl/temp_values.h"
+#include "xl/value_pool.h"
 
 namespace xl {
 namespace {

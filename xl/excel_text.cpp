@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "xl/value_pool.h"
 #include "platform/ansi_text.h"
+#include "xl/value_pool.h"
 
 namespace xl {
 namespace {

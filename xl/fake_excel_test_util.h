@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "xl/excel_call.h"
-#include "xl/value_pool.h"
 #include "xl/excel_text.h"
+#include "xl/value_pool.h"
 #include "xl/xl_api.h"
 
 namespace xl::testing {

@@ -1,8 +1,8 @@
 // Field values decoded from server replies, turned into version-12 results.
 #pragma once
 
-#include "xl/xl_api.h"
 #include "base/field_value.h"
+#include "xl/xl_api.h"
 
 namespace xl {
 

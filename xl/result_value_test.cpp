@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "xl/value_pool.h"
-#include "xl/value_pool.h"
 #include "xl/excel_text.h"
+#include "xl/value_pool.h"
+#include "xl/value_pool.h"
 
 namespace xl {
 namespace {

@@ -13,8 +13,8 @@
 #include <optional>
 #include <string_view>
 
-#include "xl/xl_api.h"
 #include "platform/sync.h"
+#include "xl/xl_api.h"
 
 namespace xl {
 

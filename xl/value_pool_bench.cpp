@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "xl/value_pool.h"
-#include "xl/value_pool.h"
 #include "xl/excel_text.h"
+#include "xl/value_pool.h"
+#include "xl/value_pool.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "xl/value_pool.h"
 #include "xl/excel_text.h"
+#include "xl/value_pool.h"
 
 namespace xl {
 namespace {

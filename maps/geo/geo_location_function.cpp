@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "xl/boundary.h"
 #include "maps/geo/geo_exports.h"
 #include "maps/geo/geo_location_text.h"
 #include "maps/geo/geo_place.h"
 #include "maps/geo/server_airport_directory.h"
 #include "net/transport/server_list.h"
+#include "xl/boundary.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Airport codes and named points against the reference server (Linux, when it is built).
 #include <gtest/gtest.h>
 
-#include "maps/geo/geo_place.h"
 #include "maps/geo/gazetteer.h"
+#include "maps/geo/geo_place.h"
 #include "maps/geo/named_map_point.h"
 #include "maps/geo/server_airport_directory.h"
 #include "net/transport/kexo_lib_host.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "net/kexo_client.h"
-#include "net/transport/kexo_lib_host.h"
 #include "net/transport/http_transport.h"
+#include "net/transport/kexo_lib_host.h"
 #include "net/transport/servers_def.h"
 
 namespace net {

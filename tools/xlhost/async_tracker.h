@@ -12,8 +12,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "xl/xl_api.h"
 #include "tools/xlhost/value.h"
+#include "xl/xl_api.h"
 
 namespace xlhost {
 

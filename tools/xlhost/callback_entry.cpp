@@ -7,10 +7,10 @@
 #include <exception>
 #include <vector>
 
-#include "xl/xl_api.h"
 #include "tools/xlhost/callbacks.h"
 #include "tools/xlhost/excel_host.h"
 #include "tools/xlhost/xloper_convert.h"
+#include "xl/xl_api.h"
 
 namespace xlhost {
 namespace {

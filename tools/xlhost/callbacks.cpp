@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "xl/xl_api.h"
 #include "tools/xlhost/calculation_state.h"
 #include "tools/xlhost/coerce.h"
 #include "tools/xlhost/literal.h"
 #include "tools/xlhost/register_function.h"
 #include "tools/xlhost/text_codec.h"
+#include "xl/xl_api.h"
 
 namespace xlhost {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "xl/xl_api.h"
 #include "tools/xlhost/calculation_state.h"
+#include "xl/xl_api.h"
 
 namespace xlhost {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "xl/xl_api.h"
 #include "tools/xlhost/literal.h"
 #include "tools/xlhost/text_codec.h"
+#include "xl/xl_api.h"
 
 namespace xlhost {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "xl/xl_api.h"
 #include "tools/xlhost/coerce.h"
 #include "tools/xlhost/literal.h"
+#include "xl/xl_api.h"
 
 namespace xlhost {
 namespace {

@@ -1,11 +1,11 @@
 #include "tools/xlhost/evaluator.h"
 
-#include "xl/xl_api.h"
 #include "tools/xlhost/calculation_state.h"
 #include "tools/xlhost/coerce.h"
 #include "tools/xlhost/function_call.h"
 #include "tools/xlhost/register_function.h"
 #include "tools/xlhost/text_codec.h"
+#include "xl/xl_api.h"
 
 namespace xlhost {
 namespace {

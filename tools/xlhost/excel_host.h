@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "xl/xl_api.h"
 #include "tools/xlhost/async_tracker.h"
 #include "tools/xlhost/free_table.h"
 #include "tools/xlhost/loader.h"
@@ -18,6 +17,7 @@
 #include "tools/xlhost/registrations.h"
 #include "tools/xlhost/sheet.h"
 #include "tools/xlhost/thread_pool.h"
+#include "xl/xl_api.h"
 
 namespace xlhost {
 

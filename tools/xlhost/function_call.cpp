@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "xl/xl_api.h"
 #include "tools/xlhost/calculation_state.h"
 #include "tools/xlhost/coerce.h"
 #include "tools/xlhost/native_call.h"
 #include "tools/xlhost/text_codec.h"
 #include "tools/xlhost/xloper_convert.h"
+#include "xl/xl_api.h"
 
 namespace xlhost {
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "xl/xl_api.h"
 #include "tools/xlhost/text_codec.h"
+#include "xl/xl_api.h"
 
 namespace xlhost {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "xl/xl_api.h"
 #include "tools/xlhost/calculation_state.h"
 #include "tools/xlhost/coerce.h"
 #include "tools/xlhost/function_call.h"
 #include "tools/xlhost/text_codec.h"
+#include "xl/xl_api.h"
 
 namespace xlhost {
 namespace {

@@ -4,12 +4,12 @@
 #include <future>
 #include <map>
 
-#include "xl/xl_api.h"
 #include "tools/xlhost/calculation_order.h"
 #include "tools/xlhost/coerce.h"
 #include "tools/xlhost/evaluator.h"
 #include "tools/xlhost/function_call.h"
 #include "tools/xlhost/literal.h"
+#include "xl/xl_api.h"
 
 namespace xlhost {
 namespace {

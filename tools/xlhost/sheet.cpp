@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "xl/xl_api.h"
 #include "tools/xlhost/xloper_convert.h"
+#include "xl/xl_api.h"
 
 namespace xlhost {
 

@@ -3,9 +3,9 @@
 // memory, and whatever cannot be understood becomes an error value.
 #pragma once
 
-#include "xl/xl_api.h"
 #include "tools/xlhost/value.h"
 #include "tools/xlhost/xl_arena.h"
+#include "xl/xl_api.h"
 
 namespace xlhost {
 

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "xl/xl_api.h"
 #include "platform/excel_binding.h"
+#include "xl/xl_api.h"
 
 using namespace xl;
 
