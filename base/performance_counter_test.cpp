@@ -4,28 +4,12 @@
 
 #include <memory>
 
+#include "base/performance_counter_test_util.h"
 
 namespace base {
 namespace {
 
-std::uint32_t g_now = 0;
-std::uint32_t FakeTicks() { return g_now; }
-
-class CounterTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        g_now = 1000;
-        VtsPerformanceCounter::SetTickSourceForTest(&FakeTicks);
-    }
-    void TearDown() override { VtsPerformanceCounter::SetTickSourceForTest(nullptr); }
-
-    // One finished activity of the given duration.
-    static void Run(VtsPerformanceCounter& c, std::uint32_t ms, std::string_view evidence) {
-        VtsPerformanceActivity a(c);
-        a.SetEvidence(evidence);
-        g_now += ms;
-    }
-};
+using CounterTest = base::testing::CounterTest;
 
 TEST_F(CounterTest, NameIsCutAndDefaulted) {
     VtsPerformanceCounter longName(std::string(60, 'c'));
@@ -59,10 +43,10 @@ TEST_F(CounterTest, SlotsAndDisabledActivities) {
     std::vector<std::unique_ptr<VtsPerformanceActivity>> running;
     for (int i = 0; i < 3; ++i) running.push_back(std::make_unique<VtsPerformanceActivity>(c));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(c.slot(i), running[static_cast<std::size_t>(i)].get());
-    g_now = 7 * 200 + 2;  // tick % 7 != 1: no slot for a fourth
+    Now() = 7 * 200 + 2;  // tick % 7 != 1: no slot for a fourth
     running.push_back(std::make_unique<VtsPerformanceActivity>(c));
     EXPECT_EQ(c.slot(3), nullptr);
-    g_now = 7 * 200 + 1;
+    Now() = 7 * 200 + 1;
     running.push_back(std::make_unique<VtsPerformanceActivity>(c));
     EXPECT_EQ(c.slot(3), running.back().get());
     EXPECT_EQ(c.maxActive(), 5);

@@ -5,30 +5,13 @@
 #include <string>
 
 #include "base/performance_counter.h"
+#include "base/performance_counter_test_util.h"
 #include "pinboard/pinboard_definition.h"
 
 namespace pinboard {
 namespace {
 
-std::uint32_t g_now = 0;
-std::uint32_t FakeTicks() { return g_now; }
-
-class CounterTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        g_now = 1000;
-        base::VtsPerformanceCounter::SetTickSourceForTest(&FakeTicks);
-    }
-    void TearDown() override { base::VtsPerformanceCounter::SetTickSourceForTest(nullptr); }
-
-    // One finished activity of the given duration.
-    static void Run(base::VtsPerformanceCounter& c, std::uint32_t ms, std::string_view evidence) {
-        base::VtsPerformanceActivity a(c);
-        a.SetEvidence(evidence);
-        g_now += ms;
-    }
-};
-
+using CounterTest = base::testing::CounterTest;
 
 TEST_F(CounterTest, QueryPinboardPerformance) {
     KexoLibPinboardDefinition& big = FindOrCreatePinboardDefinition("perf.big");
