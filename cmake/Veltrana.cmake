@@ -43,7 +43,8 @@ endfunction()
 
 # veltrana_fuzzer(name SOURCES fuzz.cpp ... LIBS lib ... CORPUS dir)
 # With VELTRANA_FUZZ: a libFuzzer binary. Otherwise, on the workbench: a replay runner that feeds every
-# corpus file to the same entry point as an ordinary test.
+# corpus file to the same entry point as an ordinary test. A target's source is <folder>/fuzz/<name>_fuzz.cpp
+# and its seed corpus <folder>/fuzz/corpus/<name>/, wired in <folder>/fuzz/CMakeLists.txt.
 function(veltrana_fuzzer name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   if(VELTRANA_FUZZ)

@@ -118,8 +118,8 @@ bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
     return static_cast<bool>(out.flush());
 }
 
-// Applies one record's fields to the catalogue (the caller holds the catalogue's lock).
-void ApplyRecord(Catalogue& c, net::ByteRange record, bool& keepExpiry) {
+// Applies one record's fields to the descriptions.
+void ApplyRecord(std::vector<PinboardDescription>& descriptions, net::ByteRange record, bool& keepExpiry) {
     PinboardDescription* current = nullptr;
     net::FieldWalker walker(net::RecordFields(record));
     net::KexoField f;
@@ -129,15 +129,15 @@ void ApplyRecord(Catalogue& c, net::ByteRange record, bool& keepExpiry) {
         if (id == 3) {
             const std::string name = FieldText(f, v);
             current = nullptr;
-            for (auto& d : c.descriptions) {
+            for (auto& d : descriptions) {
                 if (EqualNoCase(d.name, name)) {
                     current = &d;
                     break;
                 }
             }
             if (current == nullptr) {
-                c.descriptions.emplace_back();
-                current = &c.descriptions.back();
+                descriptions.emplace_back();
+                current = &descriptions.back();
                 current->name = name;
             }
         } else if (id == 32) {
@@ -163,19 +163,11 @@ void ApplyRecord(Catalogue& c, net::ByteRange record, bool& keepExpiry) {
 
 // Applies the records held in bytes, one after another, to the catalogue.
 void LoadBytes(Catalogue& c, const std::vector<std::uint8_t>& bytes) {
-    bool keepExpiry = false;
-    std::size_t offset = 0;
     std::lock_guard<std::mutex> g(c.lock);
-    while (bytes.size() - offset >= net::kRecordHeaderSize) {
-        const std::uint32_t length = net::LoadU32(bytes.data() + offset + 4);
-        if (length < net::kRecordHeaderSize || length > bytes.size() - offset) break;  // damaged: stop here
-        ApplyRecord(c, net::ByteRange(bytes.data() + offset, length), keepExpiry);
-        if (!keepExpiry) {
-            c.expiryValid = true;
-            c.expiry = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                          std::chrono::duration<double, std::ratio<3600>>(kCatalogueFreshHours));
-        }
-        offset += length;
+    if (ReadCatalogueRecords(c.descriptions, bytes).renewsExpiry) {
+        c.expiryValid = true;
+        c.expiry = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double, std::ratio<3600>>(kCatalogueFreshHours));
     }
 }
 
@@ -194,6 +186,33 @@ std::shared_ptr<BrowserEmulationStore> BrowserStore() {
 }
 
 }  // namespace
+
+CatalogueRead ReadCatalogueRecords(std::vector<PinboardDescription>& descriptions, std::span<const std::uint8_t> bytes) {
+    CatalogueRead read;
+    bool keepExpiry = false;
+    std::size_t offset = 0;
+    while (bytes.size() - offset >= net::kRecordHeaderSize) {
+        const std::uint32_t length = net::LoadU32(bytes.data() + offset + 4);
+        if (length < net::kRecordHeaderSize || length > bytes.size() - offset) break;  // damaged: stop here
+        ApplyRecord(descriptions, bytes.subspan(offset, length), keepExpiry);
+        ++read.records;
+        if (!keepExpiry) read.renewsExpiry = true;
+        offset += length;
+    }
+    return read;
+}
+
+std::optional<std::vector<std::uint8_t>> CatalogueRecordsOfAnswer(std::span<const std::uint8_t> answer) {
+    if (net::RecordType(answer) != "ARAY") return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    net::FieldWalker walker(net::RecordFields(answer));
+    net::KexoField f;
+    while (walker.Next(f)) {
+        if (f.id != net::kNestedRecordId || f.type != '+' || net::RecordType(f.bytes()) != "DMPB") continue;
+        bytes.insert(bytes.end(), f.data, f.data + f.length);
+    }
+    return bytes;
+}
 
 const char* PinboardStatusText(std::int32_t status) {
     switch (status) {
@@ -237,16 +256,9 @@ int FetchCatalogue(net::ServersDef& server) {
     const net::ByteRange answer = net::FirstRecord(client.Reply());
     if (answer.empty()) return 0;  // nothing came back: keep the file as it is
     const std::string path = CatalogueFilePath(server);
-    if (net::RecordType(answer) == "ARAY") {
-        std::vector<std::uint8_t> bytes;
-        net::FieldWalker walker(net::RecordFields(answer));
-        net::KexoField f;
-        while (walker.Next(f)) {
-            if (f.id != net::kNestedRecordId || f.type != '+' || net::RecordType(f.bytes()) != "DMPB") continue;
-            bytes.insert(bytes.end(), f.data, f.data + f.length);
-        }
-        if (!path.empty() && !WriteFile(path, bytes)) return 0;
-        LoadBytes(CatalogueOf(server), bytes);
+    if (std::optional<std::vector<std::uint8_t>> bytes = CatalogueRecordsOfAnswer(answer)) {
+        if (!path.empty() && !WriteFile(path, *bytes)) return 0;
+        LoadBytes(CatalogueOf(server), *bytes);
         return 1;
     }
     if (!path.empty()) WriteFile(path, std::vector<std::uint8_t>(answer.begin(), answer.end()));

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,21 @@ void DeleteCatalogueFile(const net::ServersDef& server);
 // Lets the server list reach the catalogue: a server reset deletes its file, a catalogue refresh empties
 // the descriptions held. Installs once; hooks installed earlier by others keep running.
 void InstallCatalogueServerHooks();
+
+// Reading catalogue bytes without files, servers or locks (the catalogue's loads use these).
+// ReadCatalogueRecords applies the records held in bytes, one after another, to descriptions: field 3 names a pinboard (an existing description of that name, case ignored, takes the
+// fields that follow; else a new one is added); other fields before the first field 3 of a record are
+// ignored. It stops at the first record whose length is below a header or runs past the bytes.
+// renewsExpiry: the first record read has no field 32 (field 32 keeps the catalogue's expiry as it was).
+struct CatalogueRead {
+    std::size_t records = 0;
+    bool renewsExpiry = false;
+};
+CatalogueRead ReadCatalogueRecords(std::vector<PinboardDescription>& descriptions, std::span<const std::uint8_t> bytes);
+
+// The bytes of a catalogue file for a "DMET" answer record: the "DMPB" records nested in an "ARAY"
+// answer, one after another; nothing for an answer of any other type.
+std::optional<std::vector<std::uint8_t>> CatalogueRecordsOfAnswer(std::span<const std::uint8_t> answer);
 
 // Reads the catalogue file into the server's catalogue (also used by the wizard).
 void LoadCatalogue(net::ServersDef& server);

@@ -1,5 +1,6 @@
 // Replays a fuzz corpus through a fuzz target's entry point as an ordinary test: every file in the
-// given folders (or the given files) is fed once. A crash or sanitizer report fails the test.
+// given folders (or the given files) is fed once. A crash or sanitizer report fails the test, and so does
+// a corpus path that does not exist (a moved corpus must not turn the test into an empty pass).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
         } else if (std::filesystem::is_regular_file(p)) {
             RunFile(p);
             ++files;
+        } else {
+            std::fprintf(stderr, "no corpus at %s\n", argv[i]);
+            return 1;
         }
     }
     // An empty input is always worth one run.

@@ -8,6 +8,8 @@
 #include "base/no_destructor.h"
 #include "net/transport/byte_counters.h"
 #include "net/transport/login_record.h"
+#include "net/transport/reply_framing.h"
+#include "net/transport/socket_stream.h"
 #include "net/transport/transport_trace.h"
 #include "platform/process_ids.h"
 
@@ -44,11 +46,6 @@ HostList& Hosts() {
 std::vector<std::unique_ptr<KexoLibHost>>& SharedHosts() { return Hosts().hosts; }
 std::mutex g_timingsLock;
 HostTimings g_defaultTimings;
-
-std::uint32_t Le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 bool SameKeys(const HostSpec& a, const HostSpec& b) {
     const HostEntry* ea = a.entries.empty() ? nullptr : &a.entries.front();
@@ -182,35 +179,6 @@ bool KexoLibHost::SendAll(const std::uint8_t* data, std::size_t length) {
         done += static_cast<std::size_t>(n);
     }
     return done == length;
-}
-
-KexoLibHost::Io KexoLibHost::RecvExact(std::uint8_t* data, std::size_t length, int timeoutSeconds) {
-    std::size_t done = 0;
-    while (done < length) {
-        if (timeoutSeconds >= 0) {
-            platform::WaitResult w = platform::WaitReadable(socket_, timeoutSeconds * 1000);
-            if (w == platform::WaitResult::TimedOut) {
-                CloseSocket();  // the next request reconnects
-                return Io::TimedOut;
-            }
-            if (w == platform::WaitResult::Error) return Io::Error;
-        }
-        long n = CountedRecv(socket_, data + done, length - done);
-        if (n <= 0) return Io::Error;
-        done += static_cast<std::size_t>(n);
-    }
-    return Io::Ok;
-}
-
-KexoLibHost::Io KexoLibHost::RecvDiscard(std::size_t length, int timeoutSeconds) {
-    std::uint8_t block[4096];
-    while (length > 0) {
-        std::size_t n = length < sizeof block ? length : sizeof block;
-        Io io = RecvExact(block, n, timeoutSeconds);
-        if (io != Io::Ok) return io;
-        length -= n;
-    }
-    return Io::Ok;
 }
 
 int KexoLibHost::Negotiate() {
@@ -372,20 +340,31 @@ bool KexoLibHost::ExecuteNative(std::span<const std::uint8_t> request, int timeo
         }
         if (options != nullptr && (options->flags & ExchangeOptions::kNoReply) != 0) return true;
 
-        std::size_t received = 0;
-        for (;;) {
-            std::uint8_t header[8];
-            Io io = RecvExact(header, sizeof header, timeout);
-            if (io == Io::TimedOut) {
+        SocketStream stream(socket_);
+        const ReplyEnd end = ReadReply(stream, ReplyWait(timeout), reply);
+        switch (end) {
+            case ReplyEnd::Answer:
+                if (reply.kind != HostReply::Kind::Error) return true;
+                error.Set(kRoutineExecute, "KXER", 0);  // fields 1, 2 and 3 give the error numbers
+                return false;
+            case ReplyEnd::NotKexo:
+                // Something answers on the port, but with text: not one of our servers. The rest of the
+                // text would only confuse the next request, so the connection is dropped.
+                error.Set(kRoutineExecute, "not KEXO", 3);
+                CloseSocket();
+                return true;
+            case ReplyEnd::HeaderTimedOut: {
+                CloseSocket();  // the next request reconnects
                 reply.status |= HostReply::kTimedOut;
                 char text[64];
-                std::snprintf(text, sizeof text, "Recv data timed out after %ld sec", static_cast<long>(timeout));
+                std::snprintf(text, sizeof text, "Recv data timed out after %ld sec",
+                              static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(ReplyWait(timeout)).count()));
                 TransportTrace(text);
                 error.Set(kRoutineExecute, "recv timed out", 1);
                 return false;
             }
-            if (io == Io::Error) {
-                int gle = platform::SocketLastError();
+            case ReplyEnd::HeaderFailed: {
+                const int gle = stream.LastError();
                 char text[64];
                 std::snprintf(text, sizeof text, "Header Receive Error Gle=%ld", static_cast<long>(gle));
                 TransportTrace(text);
@@ -395,69 +374,24 @@ bool KexoLibHost::ExecuteNative(std::span<const std::uint8_t> request, int timeo
                     return false;
                 }
                 reply = HostReply{};
-                break;  // send again
+                continue;  // send again
             }
-            if (header[0] >= '0' && header[0] <= '9') {
-                // Something answers on the port, but with text: not one of our servers. The rest of the
-                // text would only confuse the next request, so the connection is dropped.
-                reply.notKexo = true;
-                error.Set(kRoutineExecute, "not KEXO", 3);
-                CloseSocket();
-                return true;
-            }
-            std::uint32_t length = Le32(header + 4);
-            received += length;
-            if (length < 8 || length > kMaxReplyBytes || received > kMaxReplyBytes) {
-                error.Set(kRoutineExecute, length < 8 ? "bad reply length" : "reply too large", 3);
+            case ReplyEnd::BadLength:
+            case ReplyEnd::TooLarge:
+                error.Set(kRoutineExecute, end == ReplyEnd::BadLength ? "bad reply length" : "reply too large", 3);
                 CloseSocket();
                 return false;
-            }
-            std::size_t body = length - 8;
-            auto type = [&](const char* t) { return std::memcmp(header, t, 4) == 0; };
-            if (type("ROWA") || type("COLD")) {
-                // Progress and column records are not part of the answer. Their whole body is skipped so
-                // that the next header is read from the right place.
-                io = RecvDiscard(body, timeout);
-            } else {
-                reply.record.assign(header, header + 8);
-                // Grow with the data actually received, never by the length the header claims.
-                std::size_t have = 8;
-                while (io == Io::Ok && have < length) {
-                    std::size_t chunk = length - have < 65536 ? length - have : 65536;
-                    reply.record.resize(have + chunk);
-                    io = RecvExact(reply.record.data() + have, chunk, timeout);
-                    have += chunk;
-                }
-            }
-            if (io != Io::Ok) {
-                if (io == Io::TimedOut) {
-                    reply.status |= HostReply::kTimedOut;
-                    error.Set(kRoutineExecute, "recv timed out", 1);
-                } else {
-                    error.Set(kRoutineExecute, "body receive", 1, 0, platform::SocketLastError());
-                    CloseSocket();
-                }
-                reply.record.clear();
+            case ReplyEnd::BodyTimedOut:
+                CloseSocket();  // the next request reconnects
+                reply.status |= HostReply::kTimedOut;
+                error.Set(kRoutineExecute, "recv timed out", 1);
                 return false;
-            }
-            if (type("ROWA") || type("COLD")) continue;
-            if (type("QEOF")) {
-                reply.endOfData = true;
-                if (length > 8) {
-                    reply.kind = HostReply::Kind::EndOfData;
-                } else {
-                    reply.record.clear();
-                }
-            } else if (type("KXER")) {
-                reply.kind = HostReply::Kind::Error;  // fields 1, 2 and 3 give the error numbers
-                error.Set(kRoutineExecute, "KXER", 0);
-            } else if (type("ARAY")) {
-                reply.kind = HostReply::Kind::Array;
-            } else {
-                reply.kind = HostReply::Kind::Record;
-            }
-            return reply.kind != HostReply::Kind::Error;
+            case ReplyEnd::BodyFailed:
+                error.Set(kRoutineExecute, "body receive", 1, 0, stream.LastError());
+                CloseSocket();
+                return false;
         }
+        return false;
     }
 }
 

@@ -2,9 +2,9 @@
 // live for the whole process in one list; a private host (connection test) is owned by its caller.
 //
 // A request on a host, natively: connect on first use (negotiate the protocol, greet, log in), send the
-// record, read reply records framed by their own 8-byte headers. The connection stays open for the
-// next request. Every wait is bounded except a reply wait with no receive time-out, which callers on
-// Excel's calculation threads never use (query requests set one).
+// record, read reply records framed by their own 8-byte headers (reply_framing.h). The connection stays
+// open for the next request. Every wait is bounded: a reply wait by the receive time-out, or by
+// kLongestReplyWait when the caller set none (callers on Excel's calculation threads always set one).
 #pragma once
 
 #include <cstdint>
@@ -111,7 +111,7 @@ public:
     int Negotiate();
 
     // Sends one request record and reads its reply, holding the host's lock. receiveTimeoutSeconds
-    // below 0 waits without limit. Returns false with error filled on failure; a text answer
+    // below 0 bounds each wait by kLongestReplyWait only. Returns false with error filled on failure; a text answer
     // (reply.notKexo) is returned as success with logical error 3, as the servers' callers expect.
     bool Execute(std::span<const std::uint8_t> request, int receiveTimeoutSeconds, const ExchangeOptions* options,
                  HostReply& reply, TransportError& error);
@@ -145,12 +145,8 @@ public:
 private:
     KexoLibHost(HostSpec spec, std::string identity);
 
-    enum class Io { Ok, TimedOut, Error };
-
     bool GetSocketTcp(TransportError& error);
     bool SendAll(const std::uint8_t* data, std::size_t length);
-    Io RecvExact(std::uint8_t* data, std::size_t length, int timeoutSeconds);
-    Io RecvDiscard(std::size_t length, int timeoutSeconds);
     std::vector<std::uint8_t> LoginRecord() const;
     bool ExecuteChannel(std::span<const std::uint8_t> request, TransportError& error);
     bool ExecuteNative(std::span<const std::uint8_t> request, int receiveTimeoutSeconds,
