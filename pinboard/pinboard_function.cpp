@@ -69,7 +69,7 @@ void NativeAnswer(KexoLibPinboardDefinition& def, const PinboardArgs& args, net:
         return;
     }
 
-    host->set_protocol(2);
+    host->set_protocol(net::Protocol::kV2);
     net::PinboardQuery query(host, kPinboardService);
     bool isAddress = false;
     if (!SendPinboardQuery(query, args, defaultServer, isAddress)) return;

@@ -81,7 +81,7 @@ void Ask(OldResult& r, const PinboardArgs& args) {
         return;
     }
     net::ServersDef* defaultServer = net::ServerList::Instance().Default();
-    host->set_protocol(2);
+    host->set_protocol(net::Protocol::kV2);
     net::PinboardQuery query(host, kPinboardService);
     bool isAddress = false;
     if (!SendPinboardQuery(query, args, defaultServer, isAddress)) return;

@@ -78,7 +78,7 @@ std::string ProductSalesParameters(std::string_view p1, std::string_view p2, std
 RetailAnswer AskProductSales(net::KexoLibHost* host, std::string_view p1, std::string_view measure,
                              std::string_view p2, std::string_view p3, std::string_view p4) {
     if (host == nullptr) return Empty();
-    host->set_protocol(2);
+    host->set_protocol(net::Protocol::kV2);
     base::App().CountRequest();
     try {
         return Ask(*host, p1, measure, p2, p3, p4);

@@ -181,9 +181,9 @@ bool KexoLibHost::SendAll(const std::uint8_t* data, std::size_t length) {
     return done == length;
 }
 
-int KexoLibHost::Negotiate() {
-    protocol_ = 2;
-    if (fixedProtocol_ != 0) {
+Protocol KexoLibHost::Negotiate() {
+    protocol_ = Protocol::kV2;
+    if (fixedProtocol_ != Protocol::kUnknown) {
         protocol_ = fixedProtocol_;
         return protocol_;
     }
@@ -217,7 +217,7 @@ int KexoLibHost::Negotiate() {
                 got += static_cast<std::size_t>(n);
             }
         }
-        if (got == 4 && std::memcmp(answer, "KEXC", 4) == 0) protocol_ = 3;
+        if (got == 4 && std::memcmp(answer, "KEXC", 4) == 0) protocol_ = Protocol::kV3;
         platform::SocketClose(s);
         break;
     }
@@ -229,7 +229,7 @@ std::vector<std::uint8_t> KexoLibHost::LoginRecord() const {
     f.identity = identity_;
     f.secondText = secondText_;
     f.processId = platform::CurrentProcessId();
-    f.protocol = protocol_;
+    f.protocol = static_cast<std::int32_t>(protocol_);
     f.clientNumber = clientNumber_;
     f.credentials = credentials_ ? &*credentials_ : nullptr;
     return BuildLoginRecord(f);
@@ -270,7 +270,7 @@ bool KexoLibHost::GetSocketTcp(TransportError& error) {
 
     static const std::uint8_t kGreeting2[4] = {'K', 'E', 'X', 'O'};
     static const std::uint8_t kGreeting3[8] = {'K', 'E', 'X', 'C', 1, 0, 0, 0};
-    bool sent = protocol_ == 3 ? SendAll(kGreeting3, sizeof kGreeting3) : SendAll(kGreeting2, sizeof kGreeting2);
+    bool sent = protocol_ == Protocol::kV3 ? SendAll(kGreeting3, sizeof kGreeting3) : SendAll(kGreeting2, sizeof kGreeting2);
     std::vector<std::uint8_t> login = LoginRecord();
     sent = sent && SendAll(login.data(), login.size());
     if (!sent) {
@@ -314,7 +314,7 @@ bool KexoLibHost::Execute(std::span<const std::uint8_t> request, int receiveTime
 
 bool KexoLibHost::ExecuteNative(std::span<const std::uint8_t> request, int timeout, const ExchangeOptions* options,
                                 HostReply& reply, TransportError& error) {
-    if (protocol_ == 0) Negotiate();
+    if (protocol_ == Protocol::kUnknown) Negotiate();
     TransportTrace("Protocol 2");
     if (spec_.entries.empty()) {
         error.Set(kRoutineExecute, "no host", 4);
@@ -395,31 +395,31 @@ bool KexoLibHost::ExecuteNative(std::span<const std::uint8_t> request, int timeo
     }
 }
 
-int KexoLibHost::TestConnection() {
+ConnectionTest KexoLibHost::TestConnection() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     bool any = false;
     for (const HostEntry& e : spec_.entries) any = any || !e.name.empty();
-    if (!any) return 2;
-    int code = 5;
+    if (!any) return ConnectionTest::kNothingToTest;
+    ConnectionTest code = ConnectionTest::kCannotConnect;
     for (std::size_t i = 0; i < spec_.entries.size(); ++i) {
         if (spec_.entries[i].name.empty()) continue;
         platform::SocketHandle s = platform::TcpSocket();
-        if (s == platform::kInvalidSocket) return 4;
+        if (s == platform::kInvalidSocket) return ConnectionTest::kNoSocket;
         std::uint32_t address = 0;
         int rc = Resolve(i, address) ? platform::TcpConnect(s, address, spec_.entries[i].port, timings_.connectMs) : -1;
         if (rc != 0) {
             platform::SocketClose(s);
-            code = 5;
+            code = ConnectionTest::kCannotConnect;
             continue;
         }
         if (platform::WaitWritable(s, 0) != platform::WaitResult::Ready) {
             platform::SocketClose(s);
-            return 6;
+            return ConnectionTest::kNotWritable;
         }
         static const std::uint8_t kProbe[4] = {'K', 'E', 'X', '?'};
         std::uint8_t answer[4] = {};
         std::size_t got = 0;
-        code = 7;
+        code = ConnectionTest::kNoAnswer;
         if (CountedSend(s, kProbe, 4) == 4) {
             auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timings_.testAnswerMs);
             while (got < 4) {
@@ -433,9 +433,11 @@ int KexoLibHost::TestConnection() {
             }
         }
         if (got == 4) {
-            code = std::memcmp(answer, "KEXC", 4) == 0 || std::memcmp(answer, "KEXO", 4) == 0 ? 0 : 3;
+            code = std::memcmp(answer, "KEXC", 4) == 0 || std::memcmp(answer, "KEXO", 4) == 0
+                       ? ConnectionTest::kAnswered
+                       : ConnectionTest::kOtherAnswer;
         } else if (got > 0) {
-            code = 3;
+            code = ConnectionTest::kOtherAnswer;
         }
         platform::SocketClose(s);
         return code;

@@ -24,6 +24,24 @@
 
 namespace net {
 
+// The native protocol a host speaks. The number is sent in the login record.
+enum class Protocol : std::int32_t {
+    kUnknown = 0,  // not negotiated yet
+    kV2 = 2,       // greeting "KEXO"
+    kV3 = 3,       // greeting "KEXC" and 1; the server answered the probe with "KEXC"
+};
+
+// How a connection test ended (the numbers the setup dialog has always shown).
+enum class ConnectionTest : int {
+    kAnswered = 0,       // the server answered with our protocol
+    kNothingToTest = 2,  // no named entry
+    kOtherAnswer = 3,    // something answered, but not our protocol
+    kNoSocket = 4,
+    kCannotConnect = 5,
+    kNotWritable = 6,    // connected, but not writable at once
+    kNoAnswer = 7,       // no answer in time
+};
+
 // Where a specification came from. A worksheet cell is outside input: it may choose hosts, ports,
 // groups and the grid, but never a channel that writes a file or sends mail.
 enum class SpecSource { AddIn, Worksheet };
@@ -103,12 +121,11 @@ public:
     KexoLibHost(const KexoLibHost&) = delete;
     KexoLibHost& operator=(const KexoLibHost&) = delete;
 
-    // Connection test: 0 answered with our protocol, 2 nothing to test, 3 some other answer, 4 no
-    // socket, 5 cannot connect, 6 not writable after connecting, 7 no answer in time.
-    int TestConnection();
+    // Connects to the first named entry and sends the "KEX?" probe; says how that ended.
+    ConnectionTest TestConnection();
 
     // Finds the protocol (2 or 3) with the "KEX?" probe. Sets and returns it.
-    int Negotiate();
+    Protocol Negotiate();
 
     // Sends one request record and reads its reply, holding the host's lock. receiveTimeoutSeconds
     // below 0 bounds each wait by kLongestReplyWait only. Returns false with error filled on failure; a text answer
@@ -116,10 +133,10 @@ public:
     bool Execute(std::span<const std::uint8_t> request, int receiveTimeoutSeconds, const ExchangeOptions* options,
                  HostReply& reply, TransportError& error);
 
-    // Protocol: 0 not yet known, else 2 or 3. A caller may set 2 to skip negotiation.
-    int protocol() const { return protocol_; }
-    void set_protocol(int p) { protocol_ = p; }
-    void set_fixed_protocol(int p) { fixedProtocol_ = p; }
+    // A caller may set protocol 2 to skip negotiation.
+    Protocol protocol() const { return protocol_; }
+    void set_protocol(Protocol p) { protocol_ = p; }
+    void set_fixed_protocol(Protocol p) { fixedProtocol_ = p; }
 
     const HostSpec& spec() const { return spec_; }
     const std::string& host_name() const;  // the first entry's name ("" when none)
@@ -163,8 +180,8 @@ private:
     std::int32_t clientNumber_ = 0;
     std::optional<KexoLibAuthoriseRequest> credentials_;
     platform::SocketHandle socket_ = platform::kInvalidSocket;
-    int protocol_ = 0;
-    int fixedProtocol_ = 0;
+    Protocol protocol_ = Protocol::kUnknown;
+    Protocol fixedProtocol_ = Protocol::kUnknown;
     bool private_ = false;
     bool trace_ = false;
     HostTimings timings_;

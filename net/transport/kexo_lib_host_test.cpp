@@ -89,7 +89,7 @@ TEST_F(HostTest, ExecuteGreetsLogsInAndReadsTheAnswer) {
     ASSERT_TRUE(host->Execute(B(Record("PINB", IntField(19, 1))), 5, nullptr, reply, error));
     EXPECT_EQ(reply.kind, HostReply::Kind::Record);
     EXPECT_EQ(Text(reply.record), Record("PINR", IntField(3, 42)));
-    EXPECT_EQ(host->protocol(), 2);
+    EXPECT_EQ(host->protocol(), Protocol::kV2);
     // The connection stays open for the next request.
     ASSERT_TRUE(host->Execute(B(Record("PINB", IntField(19, 2))), 5, nullptr, reply, error));
     EXPECT_EQ(script.requests.load(), 2);
@@ -108,7 +108,7 @@ TEST_F(HostTest, KexcAnswerSelectsProtocolThreeAndItsGreeting) {
     HostReply reply;
     TransportError error;
     ASSERT_TRUE(host->Execute(B(Record("PINB")), 5, nullptr, reply, error));
-    EXPECT_EQ(host->protocol(), 3);
+    EXPECT_EQ(host->protocol(), Protocol::kV3);
     EXPECT_EQ(Text(reply.record), Record("PINR"));  // a header-only record is an 8-byte reply
     host->CloseSocket();
     std::lock_guard<std::mutex> g(script.m);
@@ -121,7 +121,7 @@ TEST_F(HostTest, UnansweredProbeLeavesProtocolTwo) {
     FakeServer server(std::ref(script));
     auto host = KexoLibHost::CreatePrivate(Spec(server.port()), 0, "");
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(host->Negotiate(), 2);
+    EXPECT_EQ(host->Negotiate(), Protocol::kV2);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
@@ -158,7 +158,7 @@ TEST_F(HostTest, DigitHeaderMeansOnlineButNotOurProtocol) {
         p.Drain();
     });
     auto host = KexoLibHost::CreatePrivate("127.0.0.1", server.port(), "");
-    host->set_protocol(2);
+    host->set_protocol(Protocol::kV2);
     HostReply reply;
     TransportError error;
     EXPECT_TRUE(host->Execute(B(Record("PINB")), 5, nullptr, reply, error));
@@ -172,7 +172,7 @@ TEST_F(HostTest, NoReplyOptionReturnsWithoutReading) {
     script.answer = [](const std::string&) { return std::string(); };  // never answers
     FakeServer server(std::ref(script));
     auto host = KexoLibHost::CreatePrivate("127.0.0.1", server.port(), "");
-    host->set_protocol(2);
+    host->set_protocol(Protocol::kV2);
     ExchangeOptions options;
     options.flags = ExchangeOptions::kNoReply;
     HostReply reply;
@@ -188,7 +188,7 @@ TEST_F(HostTest, ReceiveTimeOutClosesTheSocketAndFails) {
     script.answer = [](const std::string&) { return std::string(); };
     FakeServer server(std::ref(script));
     auto host = KexoLibHost::CreatePrivate("127.0.0.1", server.port(), "");
-    host->set_protocol(2);
+    host->set_protocol(Protocol::kV2);
     HostReply reply;
     TransportError error;
     EXPECT_FALSE(host->Execute(B(Record("PINB")), 1, nullptr, reply, error));
@@ -223,7 +223,7 @@ TEST_F(HostTest, ReplyFraming) {
         script.answer = [&](const std::string&) { return c.stream; };
         FakeServer server(std::ref(script));
         auto host = KexoLibHost::CreatePrivate("127.0.0.1", server.port(), "");
-        host->set_protocol(2);
+        host->set_protocol(Protocol::kV2);
         HostReply reply;
         TransportError error;
         EXPECT_EQ(host->Execute(B(Record("PINB")), 5, nullptr, reply, error), c.ok);
@@ -240,7 +240,7 @@ TEST_F(HostTest, ReadErrorsReconnectAndGiveUpAfterThreeRetries) {
         p.ReadRecord();
     });
     auto host = KexoLibHost::CreatePrivate("127.0.0.1", server.port(), "");
-    host->set_protocol(2);
+    host->set_protocol(Protocol::kV2);
     HostReply reply;
     TransportError error;
     EXPECT_FALSE(host->Execute(B(Record("PINB")), 5, nullptr, reply, error));
@@ -297,11 +297,11 @@ TEST_F(HostTest, ConnectionTestCodes) {
     NativeServer web;
     web.probeAnswer = "HTTP/1.1 400";
     FakeServer other(std::ref(web));
-    EXPECT_EQ(KexoLibHost::CreatePrivate("127.0.0.1", good.port(), "")->TestConnection(), 0);
-    EXPECT_EQ(KexoLibHost::CreatePrivate("127.0.0.1", quiet.port(), "")->TestConnection(), 7);
-    EXPECT_EQ(KexoLibHost::CreatePrivate("127.0.0.1", other.port(), "")->TestConnection(), 3);
-    EXPECT_EQ(KexoLibHost::CreatePrivate("127.0.0.1", ClosedPort(), "")->TestConnection(), 5);
-    EXPECT_EQ(KexoLibHost::CreatePrivate("group(3)", 0, "")->TestConnection(), 2);
+    EXPECT_EQ(KexoLibHost::CreatePrivate("127.0.0.1", good.port(), "")->TestConnection(), ConnectionTest::kAnswered);
+    EXPECT_EQ(KexoLibHost::CreatePrivate("127.0.0.1", quiet.port(), "")->TestConnection(), ConnectionTest::kNoAnswer);
+    EXPECT_EQ(KexoLibHost::CreatePrivate("127.0.0.1", other.port(), "")->TestConnection(), ConnectionTest::kOtherAnswer);
+    EXPECT_EQ(KexoLibHost::CreatePrivate("127.0.0.1", ClosedPort(), "")->TestConnection(), ConnectionTest::kCannotConnect);
+    EXPECT_EQ(KexoLibHost::CreatePrivate("group(3)", 0, "")->TestConnection(), ConnectionTest::kNothingToTest);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 namespace net {
 
 void MarkForProtocol(KexoLibClient& client) {
-    if (client.host() != nullptr && client.host()->protocol() > 2 && !client.HasField(23)) client.AddInt(23, 2);
+    if (client.host() != nullptr && client.host()->protocol() == Protocol::kV3 && !client.HasField(23)) client.AddInt(23, 2);
 }
 
 PinboardQuery::PinboardQuery(KexoLibHost* host, std::string_view service) : service_(service) {
@@ -26,7 +26,7 @@ int PinboardQuery::Execute(KexoLibErrorBlock& error, bool* fromCache, const Exch
     // The cache is the host's: use it under the host's lock, as another thread may share the host.
     std::lock_guard<std::recursive_mutex> guard(host->lock());
     // The protocol marking is part of the request bytes, so it is settled before the cache is asked.
-    if (host->protocol() == 0 && !host->is_grid() && !host->spec().UsesSpecialChannel()) host->Negotiate();
+    if (host->protocol() == Protocol::kUnknown && !host->is_grid() && !host->spec().UsesSpecialChannel()) host->Negotiate();
     MarkForProtocol(client_);
     if (cacheMode_ != CacheMode::Bypass) {
         if (const auto* answer = host->cache().LookUp(client_.TxBuffer())) {

@@ -139,7 +139,7 @@ TEST(ClientExecute, ErrorReplyAndMissingHost) {
     script.answer = Record("KXER", IntField(1, 6) + IntField(2, 77) + IntField(3, 10061));
     FakeServer server(std::ref(script));
     auto host = KexoLibHost::CreatePrivate("127.0.0.1", server.port(), "");
-    host->set_protocol(2);
+    host->set_protocol(Protocol::kV2);
     KexoLibClient c;
     c.BeginRecord("PINB");
     c.AttachHost(host.get());
@@ -201,7 +201,7 @@ TEST(PinboardQuery, ReferenceServerAnswersNativelyThenFromTheCache) {
         EXPECT_EQ(shops, first);
     }
     EXPECT_GT(first, 0);
-    EXPECT_EQ(host->protocol(), 3);
+    EXPECT_EQ(host->protocol(), Protocol::kV3);
     host->CloseSocket();
 }
 

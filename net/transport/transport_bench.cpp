@@ -58,7 +58,7 @@ BENCHMARK(BM_RawTcpPingPong);
 void BM_PinboardQueryCold(benchmark::State& state) {
     FakeServer server(&Serve);
     auto host = KexoLibHost::CreatePrivate("127.0.0.1", server.port(), "");
-    host->set_protocol(2);
+    host->set_protocol(Protocol::kV2);
     KexoLibErrorBlock error;
     for (auto _ : state) {
         PinboardQuery q(host.get(), "ppin3");
@@ -76,7 +76,7 @@ BENCHMARK(BM_PinboardQueryCold);
 void BM_PinboardQueryFromCache(benchmark::State& state) {
     FakeServer server(&Serve);
     auto host = KexoLibHost::CreatePrivate("127.0.0.1", server.port(), "");
-    host->set_protocol(2);
+    host->set_protocol(Protocol::kV2);
     KexoLibErrorBlock error;
     auto ask = [&](bool& fromCache) {
         PinboardQuery q(host.get(), "ppin3");

@@ -44,11 +44,11 @@ TEST_F(RefServerTest, RecordTravelsNativelyAndOverHttp) {
     RefServer server;
     ASSERT_GT(server.port(), 0);
     auto host = KexoLibHost::CreatePrivate("127.0.0.1", server.port(), "");
-    EXPECT_EQ(host->TestConnection(), 0);
+    EXPECT_EQ(host->TestConnection(), ConnectionTest::kAnswered);
     HostReply reply;
     TransportError error;
     ASSERT_TRUE(host->Execute(PinboardRequest("estate.shops"), 10, nullptr, reply, error)) << error.line;
-    EXPECT_EQ(host->protocol(), 3);
+    EXPECT_EQ(host->protocol(), Protocol::kV3);
     std::int32_t shops = 0;
     ASSERT_TRUE(IntField3(reply.record, shops));
     EXPECT_GT(shops, 0);
@@ -93,7 +93,7 @@ TEST_F(RefServerTest, SilentProbeLeavesProtocolTwoAndHttpErrorsGiveEmptyReplies)
     {
         RefServer server({"--fault", "silent-probe"});
         auto host = KexoLibHost::CreatePrivate("127.0.0.1", server.port(), "");
-        EXPECT_EQ(host->Negotiate(), 2);
+        EXPECT_EQ(host->Negotiate(), Protocol::kV2);
     }
     for (const char* fault : {"http500", "http404"}) {
         RefServer server({"--fault", fault});

@@ -46,12 +46,12 @@ int main(int argc, char** argv) {
     auto port = static_cast<std::uint16_t>(std::atoi(argv[1]));
 
     auto host = net::KexoLibHost::CreatePrivate("127.0.0.1", port, "");
-    Check(host->TestConnection() == 0, "connection test answers 0");
+    Check(host->TestConnection() == net::ConnectionTest::kAnswered, "connection test answers 0");
     net::HostReply reply;
     net::TransportError error;
     Check(host->Execute(PinboardRequest("estate.shops"), 10, nullptr, reply, error) && IsCountAnswer(reply.record),
           "native pinboard query");
-    Check(host->protocol() == 3, "protocol 3 negotiated");
+    Check(host->protocol() == net::Protocol::kV3, "protocol 3 negotiated");
 
     std::vector<std::uint8_t> body;
     Check(net::HttpPostRecord("127.0.0.1", port, PinboardRequest("estate.shops"), body) && IsCountAnswer(body),
