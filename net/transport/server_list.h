@@ -12,11 +12,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/mutex.h"
+#include "base/thread_annotations.h"
 #include "net/transport/servers_def.h"
 
 namespace net {
@@ -91,16 +92,18 @@ public:
     void ClearForTest();
 
 private:
-    ServersDef* FindLocked(std::string_view address);
-    ServersDef* FindOrAddLocked(std::string_view address, std::string_view registryName);
-    void SetDefaultLocked(ServersDef& def);
+    ServersDef* FindLocked(std::string_view address) REQUIRES(lock_);
+    ServersDef* FindOrAddLocked(std::string_view address, std::string_view registryName) REQUIRES(lock_);
+    void SetDefaultLocked(ServersDef& def) REQUIRES(lock_);
+    std::filesystem::path DataFolderLocked() REQUIRES(lock_);
 
-    std::recursive_mutex lock_;
-    std::vector<std::unique_ptr<ServersDef>> entries_;
-    ServersDef* default_ = nullptr;
-    ServerHooks hooks_;
-    std::filesystem::path dataFolder_;
-    std::function<std::filesystem::path()> dataFolderProvider_;
+    // Recursive: the hooks run with it held and may come back into the list.
+    base::RecursiveMutex lock_;
+    std::vector<std::unique_ptr<ServersDef>> entries_ GUARDED_BY(lock_);
+    ServersDef* default_ GUARDED_BY(lock_) = nullptr;
+    ServerHooks hooks_ GUARDED_BY(lock_);
+    std::filesystem::path dataFolder_ GUARDED_BY(lock_);
+    std::function<std::filesystem::path()> dataFolderProvider_ GUARDED_BY(lock_);
 };
 
 }  // namespace net
