@@ -178,7 +178,7 @@ TEST_F(ServerListTest, EffectivenessCountsEveryThreadsConnection) {
     EXPECT_EQ(CacheEffectivenessPercent(1), 100);  // never above the scale
     ClearDefaultServerCaches();
     EXPECT_EQ(CacheEffectivenessPercent(4), 0);
-    EXPECT_EQ(KexoLibHost::FindOrCreate("host(statsrv:4321) group(1)", "")->cache().LookUp(q), nullptr);
+    EXPECT_EQ(KexoLibHost::FindOrCreate("host(statsrv:4321) group(1)", "")->cache().LookUp(q), std::nullopt);
 }
 
 }  // namespace
