@@ -217,7 +217,10 @@ void ServerList::Remove(ServersDef* def) {
             std::error_code ec;
             std::filesystem::remove(CatalogueFilePath(folder, *def), ec);
         }
-        entries_.erase(it);  // the entry's connection stays in the shared host list
+        // Kept, not destroyed: background work started earlier may still hold it. Its connection stays in the
+        // shared host list.
+        retired_.push_back(std::move(*it));
+        entries_.erase(it);
         return;
     }
 }
@@ -264,6 +267,7 @@ KexoLibHost* ServerList::ChooseHost(std::string_view serverOverride, std::uint32
 
 void ServerList::ClearForTest() {
     base::RecursiveMutexLock g(lock_);
+    for (auto& e : entries_) retired_.push_back(std::move(e));
     entries_.clear();
     default_ = nullptr;
 }
