@@ -327,6 +327,11 @@ TEST_F(LocalTablesServerStress, ManyCallersQueueAndReadTablesWhileWorkersPublish
     std::vector<std::thread> threads;
     for (int t = 0; t < kReaders; ++t) threads.emplace_back(caller, t);
     for (auto& t : threads) t.join();
+    // A caller that looked just before a table appeared may have queued that department once more: that fetch
+    // ends before the server goes away.
+    for (int i = 0; i < 1000 && entry->fetching.load() != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 
     EXPECT_EQ(lost.load(), 0);
     // Every caller got every answer, and all callers got the same ones.
@@ -340,9 +345,7 @@ TEST_F(LocalTablesServerStress, ManyCallersQueueAndReadTablesWhileWorkersPublish
     }
     std::size_t tables = 0;
     for (const PinboardLocalTable* t = &entry->firstTable; t != nullptr; t = t->next.load()) ++tables;
-    // At least one table per department (a caller that looked just before a table appeared may fetch the
-    // same department once more; the first table found answers).
-    EXPECT_GE(tables, kAsked.size());
+    EXPECT_GE(tables, kAsked.size());  // a department fetched twice has two tables: the first one answers
     EXPECT_EQ(entry->fetching.load(), 0);
 }
 
