@@ -69,7 +69,7 @@ ChipCatalogue& Catalogue() {
 }
 
 ChipDefinition* ChipCatalogue::FindByName(std::string_view lowered) const {
-    std::shared_lock<std::shared_mutex> g(lock_);
+    base::ReaderMutexLock g(lock_);
     auto it = byName_.find(std::string(lowered));
     return it == byName_.end() ? nullptr : it->second;
 }
@@ -94,7 +94,7 @@ ChipDefinition* ChipCatalogue::FindChipDef(std::string_view name, bool wait) {
 }
 
 ChipDefinition* ChipCatalogue::FindChipDefById(int id) const {
-    std::shared_lock<std::shared_mutex> g(lock_);
+    base::ReaderMutexLock g(lock_);
     auto it = byId_.find(id);
     return it == byId_.end() ? nullptr : it->second.get();
 }
@@ -102,7 +102,7 @@ ChipDefinition* ChipCatalogue::FindChipDefById(int id) const {
 ChipDefinition* ChipCatalogue::AddChipDef(std::unique_ptr<ChipDefinition> definition) {
     if (!definition) return nullptr;
     const std::string lowered = LowerAscii(definition->Name());
-    std::unique_lock<std::shared_mutex> g(lock_);
+    base::WriterMutexLock g(lock_);
     ChipDefinition* added = definition.get();
     added->set_id(++lastId_);
     byId_.emplace(added->id(), std::move(definition));
@@ -111,7 +111,7 @@ ChipDefinition* ChipCatalogue::AddChipDef(std::unique_ptr<ChipDefinition> defini
 }
 
 std::size_t ChipCatalogue::Count() const {
-    std::shared_lock<std::shared_mutex> g(lock_);
+    base::ReaderMutexLock g(lock_);
     return byId_.size();
 }
 

@@ -2,7 +2,7 @@
 // servers' catalogue answers ("DMRL" -> one "DMRD" per chip) by background tasks on the application's
 // task queue, plus the built-in "debug.self" which never enters it.
 //
-// Locking: the map is guarded by a shared_mutex, readers (calculation threads looking chips up) shared,
+// Locking: the maps are guarded by a shared mutex, readers (calculation threads looking chips up) shared,
 // writers (workers applying answers) exclusive. Definitions are never removed, so the raw pointers handed
 // out stay valid for the life of the process; a definition guards its own record and cache.
 #pragma once
@@ -13,11 +13,12 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
+#include "base/mutex.h"
+#include "base/thread_annotations.h"
 #include "chips/chip_definition.h"
 
 namespace base {
@@ -51,11 +52,11 @@ public:
     // "debug.self" (any case) gives the built-in chip without touching the catalogue. With wait, an empty
     // catalogue asks the current server and waits (30 ms steps, at most 18 s) until it fills or the
     // request has ended. Then the first definition whose name equals the query, ignoring case.
-    ChipDefinition* FindChipDef(std::string_view name, bool wait);
-    ChipDefinition* FindChipDefById(int id) const;
+    ChipDefinition* FindChipDef(std::string_view name, bool wait) EXCLUDES(lock_);
+    ChipDefinition* FindChipDefById(int id) const EXCLUDES(lock_);
     // Gives the definition the next id and inserts it; returns it.
-    ChipDefinition* AddChipDef(std::unique_ptr<ChipDefinition> definition);
-    std::size_t Count() const;
+    ChipDefinition* AddChipDef(std::unique_ptr<ChipDefinition> definition) EXCLUDES(lock_);
+    std::size_t Count() const EXCLUDES(lock_);
 
     // The server's catalogue state when 0 or more, else 0; starts a request when it was never asked.
     int RequestCatalogue(net::ServersDef& server, ChipNotify notify = {});
@@ -71,13 +72,13 @@ public:
     void SetMaxWait(std::chrono::milliseconds wait) { maxWait_ = wait; }
 
 private:
-    ChipDefinition* FindByName(std::string_view lowered) const;
+    ChipDefinition* FindByName(std::string_view lowered) const EXCLUDES(lock_);
     void Queue(std::unique_ptr<base::BackTask> task);
 
-    mutable std::shared_mutex lock_;
-    std::map<int, std::unique_ptr<ChipDefinition>> byId_;
-    std::unordered_map<std::string, ChipDefinition*> byName_;  // lower-cased name -> first definition
-    int lastId_ = kFirstId - 1;
+    mutable base::SharedMutex lock_;
+    std::map<int, std::unique_ptr<ChipDefinition>> byId_ GUARDED_BY(lock_);
+    std::unordered_map<std::string, ChipDefinition*> byName_ GUARDED_BY(lock_);  // lower-cased name -> first definition
+    int lastId_ GUARDED_BY(lock_) = kFirstId - 1;
     std::function<void(std::unique_ptr<base::BackTask>)> sink_;
     std::chrono::milliseconds maxWait_ = kMaxWait;
 };

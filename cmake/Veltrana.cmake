@@ -10,7 +10,7 @@ if(BUILD_TESTING AND NOT WIN32 AND NOT VELTRANA_FUZZ)
 endif()
 
 set(VELTRANA_BENCHMARKS OFF)
-if(NOT WIN32 AND NOT VELTRANA_FUZZ AND NOT VELTRANA_SANITIZE)
+if(NOT WIN32 AND NOT VELTRANA_FUZZ AND NOT VELTRANA_SANITIZE AND NOT VELTRANA_TSAN)
   find_package(benchmark QUIET)
   if(benchmark_FOUND)
     set(VELTRANA_BENCHMARKS ON)
@@ -43,8 +43,9 @@ endfunction()
 
 # veltrana_fuzzer(name SOURCES fuzz.cpp ... LIBS lib ... CORPUS dir)
 # With VELTRANA_FUZZ: a libFuzzer binary. Otherwise, on the workbench: a replay runner that feeds every
-# corpus file to the same entry point as an ordinary test. A target's source is <folder>/fuzz/<name>_fuzz.cpp
-# and its seed corpus <folder>/fuzz/corpus/<name>/, wired in <folder>/fuzz/CMakeLists.txt.
+# corpus file to the same entry point as an ordinary test (not in the ThreadSanitizer build: the replays run
+# on one thread, so it would learn nothing from them). A target's source is <folder>/fuzz/<name>_fuzz.cpp and its
+# seed corpus <folder>/fuzz/corpus/<name>/, wired in <folder>/fuzz/CMakeLists.txt.
 function(veltrana_fuzzer name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   if(VELTRANA_FUZZ)
@@ -54,7 +55,7 @@ function(veltrana_fuzzer name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
     # tools/run-fuzzers.sh reads each target's seed corpus folder from here.
     file(WRITE ${CMAKE_BINARY_DIR}/fuzz/${name}.corpus "${F_CORPUS}\n")
-  elseif(BUILD_TESTING AND NOT WIN32)
+  elseif(BUILD_TESTING AND NOT WIN32 AND NOT VELTRANA_TSAN)
     add_executable(${name}_replay ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tools/fuzz_replay_main.cpp)
     target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
     set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

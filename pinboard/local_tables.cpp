@@ -23,6 +23,12 @@ std::mutex& EntryCreationLock() {
     return *lock;
 }
 
+// Serialises the publishers of tables (the fetch workers), so that chains are extended one table at a time.
+std::mutex& PublishLock() {
+    static base::NoDestructor<std::mutex> lock;
+    return *lock;
+}
+
 // The entries, owned for the life of the process.
 std::deque<std::unique_ptr<PinboardServerEntry>>& EntryOwner() {
     static base::NoDestructor<std::deque<std::unique_ptr<PinboardServerEntry>>> owner;
@@ -152,6 +158,41 @@ bool FillTable(PinboardLocalTable& table, std::vector<std::uint8_t> answer, std:
         ForEachRow(record, [&](std::int32_t key, const net::KexoField&, const net::KexoField* value) {
             table.numberMap[key] = value != nullptr ? net::FieldToDouble(*value) : 0.0;
         });
+    }
+    return true;
+}
+
+bool PublishFetchedTable(PinboardServerEntry& entry, std::vector<std::uint8_t> answer,
+                         const net::KexoLibClient& request) {
+    if (answer.size() <= net::kRecordHeaderSize) return false;
+    const std::string_view type = net::RecordType(net::ByteRange(answer));
+    std::lock_guard<std::mutex> g(PublishLock());
+    std::string kind;
+    if (type == "CAC1") {
+        PinboardLocalTable& table = entry.firstTable;
+        // Readers may be using a filled table this very moment: it is never filled again.
+        if (table.filled()) return false;
+        if (!FillTable(table, std::move(answer), kind)) return false;
+        table.flags.fetch_or(PinboardLocalTable::kFilled, std::memory_order_release);
+        return true;
+    }
+    if (type != "CAC2" && type != "CAC3") return false;
+    PinboardLocalTable* table = &entry.firstTable;
+    std::unique_ptr<PinboardLocalTable> added;
+    if (table->filled()) {
+        added = std::make_unique<PinboardLocalTable>();
+        added->flags.store(PinboardLocalTable::kAdditional, std::memory_order_relaxed);
+        table = added.get();
+    }
+    if (!FillTable(*table, std::move(answer), kind)) return false;
+    table->parameterKey = RequestParameterString(request);
+    // Visible only now, with its maps and key complete; an additional table is linked after that.
+    table->flags.fetch_or(PinboardLocalTable::kFilled, std::memory_order_release);
+    if (added) {
+        PinboardLocalTable* last = &entry.firstTable;
+        while (PinboardLocalTable* n = last->next.load(std::memory_order_acquire)) last = n;
+        entry.ownedTables.push_back(std::move(added));
+        last->next.store(table, std::memory_order_release);
     }
     return true;
 }

@@ -76,9 +76,17 @@ std::string RequestParameterString(const net::KexoLibClient& request);
 // leaves the caller's error result as it is); false when the caller must ask a server. May queue a fetch.
 bool TryLocalAnswer(PinboardServerEntry& entry, xl::XLOPER12* result, const net::KexoLibClient& request);
 
-// Fills a table from a fetched answer record of type "CAC1", "CAC2" or "CAC3" (the fetch workers do
-// this; the caller makes the table visible). False, with the table untouched, for any other record.
+// Fills a table from a fetched answer record of type "CAC1", "CAC2" or "CAC3" (the caller makes the table
+// visible). False, with the table untouched, for any other record.
 bool FillTable(PinboardLocalTable& table, std::vector<std::uint8_t> answer, std::string& type);
+
+// Stores a fetched table answer in the entry and makes it visible to readers (the fetch workers call this,
+// then clear entry.fetching). "CAC1" fills the first table. "CAC2" and "CAC3" fill the first table or, once
+// that is filled, a new additional table for request's parameter string, linked at the end of the chain.
+// A table readers can see is never written again, so a "CAC1" answer for a filled first table is refused.
+// Publishers are serialised; readers take no lock. False, with nothing changed, when nothing was stored.
+bool PublishFetchedTable(PinboardServerEntry& entry, std::vector<std::uint8_t> answer,
+                         const net::KexoLibClient& request);
 
 // Stores the local processing mode (field 60 of an answer, not 0) that server reported for def.
 void RecordLocalProcessingMode(KexoLibPinboardDefinition& def, net::ServersDef& server, std::int32_t mode);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +14,9 @@
 
 #include "base/app_services.h"
 #include "base/executor.h"
+#include "base/mutex.h"
 #include "base/no_destructor.h"
+#include "base/thread_annotations.h"
 #include "net/field_conversion.h"
 #include "net/kexo_client.h"
 #include "net/kexo_field.h"
@@ -36,25 +37,27 @@ using base::EqualNoCase;
 using Clock = std::chrono::system_clock;
 
 struct Catalogue {
-    std::mutex lock;  // guards the fields below for readers; loads also hold the process-wide lock
-    std::vector<PinboardDescription> descriptions;
-    bool expiryValid = true;
+    base::Mutex lock;  // guards the fields below for readers; loads also hold the process-wide lock
+    std::vector<PinboardDescription> descriptions GUARDED_BY(lock);
+    bool expiryValid GUARDED_BY(lock) = true;
     // Starts already expired, so the first count loads the file and, when that gives nothing, asks the
     // server (even within the half second that otherwise counts as "not after").
-    Clock::time_point expiry = Clock::now() - std::chrono::seconds(1);
+    Clock::time_point expiry GUARDED_BY(lock) = Clock::now() - std::chrono::seconds(1);
     // After a fetch that gave no catalogue, counts do not ask the server again before this moment, so a
     // server without a catalogue (or one that does not answer) cannot hold every pinboard call.
-    Clock::time_point retryAfter{};
-    bool refreshing = false;
-    std::condition_variable refreshDone;
+    Clock::time_point retryAfter GUARDED_BY(lock){};
+    bool refreshing GUARDED_BY(lock) = false;
+    base::CondVar refreshDone;  // signalled when refreshing goes back to false
 };
 
 struct Catalogues {
-    std::mutex lock;
-    std::unordered_map<std::string, std::unique_ptr<Catalogue>> byServer;
-    std::recursive_mutex loadLock;  // the process-wide catalogue lock
-    std::string folderForTest;
-    std::shared_ptr<BrowserEmulationStore> browserStore;
+    base::Mutex lock;
+    std::unordered_map<std::string, std::unique_ptr<Catalogue>> byServer GUARDED_BY(lock);
+    // The process-wide catalogue lock: loads and fetches of every catalogue, one at a time. Recursive, as a
+    // count that holds it fetches.
+    base::RecursiveMutex loadLock ACQUIRED_BEFORE(lock);
+    std::string folderForTest GUARDED_BY(lock);
+    std::shared_ptr<BrowserEmulationStore> browserStore GUARDED_BY(lock);
 };
 
 Catalogues& All() {
@@ -76,7 +79,7 @@ std::string SafeFileText(std::string_view host) {
 // Catalogues are kept per host and port (the file's own key), for the life of the process.
 Catalogue& CatalogueOf(const net::ServersDef& server) {
     Catalogues& all = All();
-    std::lock_guard<std::mutex> g(all.lock);
+    base::MutexLock g(all.lock);
     auto& slot = all.byServer[server.host + ":" + std::to_string(server.port)];
     if (!slot) slot = std::make_unique<Catalogue>();
     return *slot;
@@ -84,13 +87,14 @@ Catalogue& CatalogueOf(const net::ServersDef& server) {
 
 std::string CatalogueFolder() {
     {
-        std::lock_guard<std::mutex> g(All().lock);
-        if (!All().folderForTest.empty()) return All().folderForTest;
+        Catalogues& all = All();
+        base::MutexLock g(all.lock);
+        if (!all.folderForTest.empty()) return all.folderForTest;
     }
     return base::App().DataFolder();
 }
 
-bool IsFresh(const Catalogue& c, Clock::time_point now) {
+bool IsFresh(const Catalogue& c, Clock::time_point now) REQUIRES(c.lock) {
     return c.expiryValid && now <= c.expiry + std::chrono::milliseconds(500);
 }
 
@@ -163,7 +167,7 @@ void ApplyRecord(std::vector<PinboardDescription>& descriptions, net::ByteRange 
 
 // Applies the records held in bytes, one after another, to the catalogue.
 void LoadBytes(Catalogue& c, const std::vector<std::uint8_t>& bytes) {
-    std::lock_guard<std::mutex> g(c.lock);
+    base::MutexLock g(c.lock);
     if (ReadCatalogueRecords(c.descriptions, bytes).renewsExpiry) {
         c.expiryValid = true;
         c.expiry = Clock::now() + std::chrono::duration_cast<Clock::duration>(
@@ -178,11 +182,12 @@ void LoadInto(Catalogue& c, const std::string& path) {
     LoadBytes(c, bytes);
 }
 
-// The registry-backed store serves unless another was installed (another store may be installed).
+// The registry-backed store serves unless another was installed.
 std::shared_ptr<BrowserEmulationStore> BrowserStore() {
-    std::lock_guard<std::mutex> g(All().lock);
-    if (!All().browserStore) All().browserStore = MakePlatformBrowserEmulationStore();
-    return All().browserStore;
+    Catalogues& all = All();
+    base::MutexLock g(all.lock);
+    if (!all.browserStore) all.browserStore = MakePlatformBrowserEmulationStore();
+    return all.browserStore;
 }
 
 }  // namespace
@@ -233,17 +238,18 @@ std::string CatalogueFilePath(const net::ServersDef& server) {
 }
 
 void SetCatalogueFolderForTest(std::string folder) {
-    std::lock_guard<std::mutex> g(All().lock);
-    All().folderForTest = std::move(folder);
+    Catalogues& all = All();
+    base::MutexLock g(all.lock);
+    all.folderForTest = std::move(folder);
 }
 
 void LoadCatalogue(net::ServersDef& server) {
-    std::lock_guard<std::recursive_mutex> g(All().loadLock);
+    base::RecursiveMutexLock g(All().loadLock);
     LoadInto(CatalogueOf(server), CatalogueFilePath(server));
 }
 
 int FetchCatalogue(net::ServersDef& server) {
-    std::lock_guard<std::recursive_mutex> g(All().loadLock);
+    base::RecursiveMutexLock g(All().loadLock);
     net::KexoLibHost* host = server.GetConnection();
     if (host == nullptr) return 0;
     net::KexoLibClient client;
@@ -268,30 +274,30 @@ int FetchCatalogue(net::ServersDef& server) {
 std::size_t CataloguePinboardCount(net::ServersDef& server, int flags) {
     Catalogue& c = CatalogueOf(server);
     {
-        std::lock_guard<std::mutex> g(c.lock);
+        base::MutexLock g(c.lock);
         if (!c.descriptions.empty() &&
             (IsFresh(c, Clock::now()) || !c.expiryValid || (flags & kCatalogueNeverAsk) != 0)) {
             return c.descriptions.size();
         }
     }
-    std::lock_guard<std::recursive_mutex> g(All().loadLock);
+    base::RecursiveMutexLock g(All().loadLock);
     if (CatalogueFolder().empty()) base::App().EnsureDataFolder();
     LoadInto(c, CatalogueFilePath(server));
     bool fresh;
     {
-        std::lock_guard<std::mutex> lg(c.lock);
+        base::MutexLock lg(c.lock);
         fresh = IsFresh(c, Clock::now());
     }
     bool mayAsk;
     {
-        std::lock_guard<std::mutex> lg(c.lock);
+        base::MutexLock lg(c.lock);
         mayAsk = Clock::now() >= c.retryAfter;
     }
     if (!fresh && mayAsk && (flags & kCatalogueNeverAsk) == 0 && FetchCatalogue(server) == 0) {
-        std::lock_guard<std::mutex> lg(c.lock);
+        base::MutexLock lg(c.lock);
         c.retryAfter = Clock::now() + std::chrono::seconds(kCatalogueRetrySeconds);
     }
-    std::lock_guard<std::mutex> lg(c.lock);
+    base::MutexLock lg(c.lock);
     return c.descriptions.size();
 }
 
@@ -299,7 +305,7 @@ std::optional<PinboardDescription> FindCataloguePinboard(net::ServersDef& server
                                                          bool useCurrentCount) {
     if (!useCurrentCount) CataloguePinboardCount(server, kCatalogueMayFetch);
     Catalogue& c = CatalogueOf(server);
-    std::lock_guard<std::mutex> g(c.lock);
+    base::MutexLock g(c.lock);
     for (const auto& d : c.descriptions) {
         if (EqualNoCase(d.name, name)) return d;
     }
@@ -308,19 +314,19 @@ std::optional<PinboardDescription> FindCataloguePinboard(net::ServersDef& server
 
 std::optional<PinboardDescription> CatalogueDescription(net::ServersDef& server, std::size_t index) {
     Catalogue& c = CatalogueOf(server);
-    std::lock_guard<std::mutex> g(c.lock);
+    base::MutexLock g(c.lock);
     if (index >= c.descriptions.size()) return std::nullopt;
     return c.descriptions[index];
 }
 
 void ClearCatalogue(net::ServersDef& server) {
     Catalogue& c = CatalogueOf(server);
-    std::lock_guard<std::mutex> g(c.lock);
+    base::MutexLock g(c.lock);
     c.descriptions.clear();
 }
 
 void DeleteCatalogueFile(const net::ServersDef& server) {
-    std::lock_guard<std::recursive_mutex> g(All().loadLock);
+    base::RecursiveMutexLock g(All().loadLock);
     const std::string path = CatalogueFilePath(server);
     std::error_code ec;
     if (!path.empty()) std::filesystem::remove(path, ec);
@@ -371,14 +377,15 @@ void InstallCatalogueServerHooks() {
 }
 
 void SetBrowserEmulationStore(std::shared_ptr<BrowserEmulationStore> store) {
-    std::lock_guard<std::mutex> g(All().lock);
-    All().browserStore = std::move(store);
+    Catalogues& all = All();
+    base::MutexLock g(all.lock);
+    all.browserStore = std::move(store);
 }
 
 void RefreshCatalogueInBackground(net::ServersDef& server) {
     Catalogue& c = CatalogueOf(server);
     {
-        std::lock_guard<std::mutex> g(c.lock);
+        base::MutexLock g(c.lock);
         if (c.expiryValid && Clock::now() < c.expiry) return;
         if (c.refreshing) return;
         c.refreshing = true;
@@ -391,20 +398,24 @@ void RefreshCatalogueInBackground(net::ServersDef& server) {
             if (net::ServersDef* target = net::ServerList::Instance().Find(address)) FetchCatalogue(*target);
             if (auto store = BrowserStore()) EnsureBrowserEmulation(*store);
         });
-        std::lock_guard<std::mutex> g(catalogue->lock);
+        base::MutexLock g(catalogue->lock);
         catalogue->refreshing = false;
-        catalogue->refreshDone.notify_all();
+        catalogue->refreshDone.NotifyAll();
     }).valid();
     if (!started) {
-        std::lock_guard<std::mutex> g(c.lock);
+        base::MutexLock g(c.lock);
         c.refreshing = false;
     }
 }
 
 bool WaitForCatalogueRefresh(net::ServersDef& server, int timeoutMs) {
     Catalogue& c = CatalogueOf(server);
-    std::unique_lock<std::mutex> g(c.lock);
-    return c.refreshDone.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return !c.refreshing; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    base::MutexLock g(c.lock);
+    while (c.refreshing) {
+        if (!c.refreshDone.WaitUntil(c.lock, deadline)) return !c.refreshing;
+    }
+    return true;
 }
 
 bool CataloguePinboardKinds(net::ServersDef& server, std::string_view name, bool currentCount, std::string* kinds) {

@@ -55,38 +55,10 @@ void Fetch(PinboardFetchJob& job) {
     std::vector<std::uint8_t> answer;
     std::string errorText;
     if (net::HttpGetRecordAuthenticated(*server, path, answer, errorText) != net::AuthenticatedGet::kReceived) return;
-    if (answer.size() <= net::kRecordHeaderSize) return;
-    const std::string_view type = net::RecordType(net::ByteRange(answer));
-    if (type == "CAC1") {
-        PinboardLocalTable& table = entry.firstTable;
-        std::string kind;
-        if (!FillTable(table, std::move(answer), kind)) return;
-        table.flags.fetch_or(PinboardLocalTable::kFilled, std::memory_order_release);
-        std::lock_guard<std::mutex> g(Queue().lock);
-        entry.fetching.store(0, std::memory_order_release);
-    } else if (type == "CAC2" || type == "CAC3") {
-        FetchQueue& q = Queue();
-        std::lock_guard<std::mutex> g(q.lock);
-        PinboardLocalTable* table = &entry.firstTable;
-        std::unique_ptr<PinboardLocalTable> added;
-        if (table->filled()) {
-            added = std::make_unique<PinboardLocalTable>();
-            added->flags.store(PinboardLocalTable::kAdditional, std::memory_order_relaxed);
-            table = added.get();
-        }
-        std::string kind;
-        if (!FillTable(*table, std::move(answer), kind)) return;
-        table->parameterKey = RequestParameterString(request);
-        table->flags.fetch_or(PinboardLocalTable::kFilled, std::memory_order_release);
-        if (added) {
-            PinboardLocalTable* last = &entry.firstTable;
-            while (PinboardLocalTable* n = last->next.load(std::memory_order_acquire)) last = n;
-            entry.ownedTables.push_back(std::move(added));
-            last->next.store(table, std::memory_order_release);
-        }
-        entry.fetching.store(0, std::memory_order_release);
-    }
-    // Any other answer leaves the entry marked as fetching: its calls keep going to the server.
+    // Any answer that is not a table leaves the entry marked as fetching: its calls keep going to the server.
+    if (!PublishFetchedTable(entry, std::move(answer), request)) return;
+    std::lock_guard<std::mutex> g(Queue().lock);
+    entry.fetching.store(0, std::memory_order_release);
 }
 
 void WorkerLoop(std::size_t slot) {

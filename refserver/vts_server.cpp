@@ -377,15 +377,16 @@ void VtsServer::Start() {
 
 void VtsServer::Stop() {
     if (!impl_) return;
-    asio::post(impl_->io, [this] {
-        asio::error_code ec;
-        impl_->acceptor.close(ec);
-        if (impl_->discovery) impl_->discovery->Stop();
-    });
     impl_->io.stop();
     for (auto& t : impl_->threads)
         if (t.joinable()) t.join();
     impl_->threads.clear();
+    // Only now, with no thread left in the io_context: the accept loop and the discovery receivers use these
+    // sockets from whichever worker runs them, and an asio socket must not be closed while another thread
+    // starts an operation on it.
+    asio::error_code ec;
+    impl_->acceptor.close(ec);
+    if (impl_->discovery) impl_->discovery->Stop();
 }
 
 }  // namespace refserver

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -112,10 +113,16 @@ TEST_F(ListsFromServer, ProductsArriveInTheBackgroundAndAreSharedAfterwards) {
 }
 
 TEST_F(ListsFromServer, AListGoneBeforeTheAnswerIsNotFilledButTheAnswerIsKept) {
-    bool called = false;
+    // A server that answers after a pause: the list is gone long before, even on a busy machine where the
+    // worker could otherwise have its answer before this thread drops the list.
+    net::testing::RefServer slow({"--fault", "delay=300"});
+    ASSERT_NE(slow.port(), 0);
+    net::ServersDef slowServer;
+    slowServer.SetAddress("127.0.0.1:" + std::to_string(slow.port()));
+    std::atomic<bool> called{false};
     {
         auto gone = std::make_shared<UnidomData>();
-        LoadProducts(gone, &def_, [&] { called = true; });
+        LoadProducts(gone, &slowServer, [&] { called = true; });
     }
     std::shared_ptr<const std::vector<UnidomEntry>> shared;
     for (int i = 0; i < 400 && !(shared = SharedProductsAnswer()); ++i)
@@ -123,7 +130,7 @@ TEST_F(ListsFromServer, AListGoneBeforeTheAnswerIsNotFilledButTheAnswerIsKept) {
     ASSERT_TRUE(shared);
     EXPECT_EQ(shared->size(), 19u);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the thread's last step after storing
-    EXPECT_FALSE(called);
+    EXPECT_FALSE(called.load());
 }
 
 }  // namespace

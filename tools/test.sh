@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs every test: installs what is missing, builds the Linux workbench, the sanitizer build, the Windows XLL and the
-# fuzz targets, then runs unit tests, corpus replays, host-driven tests (Linux, and the XLL under Wine) and a short
-# fuzzing pass. Every ctest step runs inside tools/net-guard.sh, so a test that sends anything beyond this machine
-# fails the run. Set VELTRANA_SKIP_SETUP=1 to skip the apt step, VELTRANA_FUZZ_SECONDS to change the fuzzing time.
+# Runs every test: installs what is missing, builds the Linux workbench, the sanitizer builds (ASan + UBSan, and
+# ThreadSanitizer), the Windows XLL and the fuzz targets, then runs unit tests, corpus replays, host-driven tests
+# (Linux, and the XLL under Wine) and a short fuzzing pass. Every ctest step runs inside tools/net-guard.sh, so a
+# test that sends anything beyond this machine fails the run. Set VELTRANA_SKIP_SETUP=1 to skip the apt step,
+# VELTRANA_FUZZ_SECONDS to change the fuzzing time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -31,6 +32,24 @@ step "Linux with ASan + UBSan"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 guarded env ASAN_OPTIONS=detect_leaks=0 ctest --preset asan -j "$jobs"
+
+step "Linux with ThreadSanitizer"
+# clang with -fsanitize=thread and the thread-safety analysis as errors; unit tests and the host tests (xlhost
+# runs the add-in on several calculation threads). Every process the tests start writes its reports into one
+# folder, so a race fails the step even in a process whose exit status no test looks at (the reference server).
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs"
+tsan_reports="$root/build/tsan/reports"
+rm -rf "$tsan_reports"
+mkdir -p "$tsan_reports"
+tsan_status=0
+guarded env TSAN_OPTIONS="halt_on_error=1 log_path=$tsan_reports/race" ctest --preset tsan -j "$jobs" || tsan_status=$?
+if compgen -G "$tsan_reports/race*" >/dev/null; then
+  cat "$tsan_reports"/race*
+  echo "ThreadSanitizer found races (reports above, kept in $tsan_reports)" >&2
+  exit 1
+fi
+[ "$tsan_status" -eq 0 ] || exit "$tsan_status"
 
 step "Windows XLL under Wine"
 bash tools/build-libpng-mingw.sh build/win-deps

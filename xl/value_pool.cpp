@@ -4,16 +4,13 @@
 #include <string>
 
 #include "base/named_counters.h"
-
-#include <mutex>
-
 #include "base/no_destructor.h"
 
 namespace xl {
 
 template <typename T>
 std::unique_ptr<T> ValuePools::SlotList<T>::Take() {
-    std::lock_guard<platform::CriticalSection> guard(lock);
+    base::SpinningMutexLock guard(lock);
     for (auto& slot : slots) {
         if (slot) return std::move(slot);
     }
@@ -22,7 +19,7 @@ std::unique_ptr<T> ValuePools::SlotList<T>::Take() {
 
 template <typename T>
 std::unique_ptr<T> ValuePools::SlotList<T>::Put(std::unique_ptr<T> item) {
-    std::lock_guard<platform::CriticalSection> guard(lock);
+    base::SpinningMutexLock guard(lock);
     for (auto& slot : slots) {
         if (!slot) {
             slot = std::move(item);
@@ -34,7 +31,7 @@ std::unique_ptr<T> ValuePools::SlotList<T>::Put(std::unique_ptr<T> item) {
 
 template <typename T>
 std::size_t ValuePools::SlotList<T>::Count() {
-    std::lock_guard<platform::CriticalSection> guard(lock);
+    base::SpinningMutexLock guard(lock);
     std::size_t n = 0;
     for (const auto& slot : slots) n += slot ? 1 : 0;
     return n;

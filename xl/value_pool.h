@@ -13,7 +13,8 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/sync.h"
+#include "base/mutex.h"
+#include "base/thread_annotations.h"
 #include "xl/xl_api.h"
 
 namespace xl {
@@ -43,12 +44,12 @@ public:
 private:
     template <typename T>
     struct SlotList {
-        platform::CriticalSection lock;
-        std::array<std::unique_ptr<T>, kSlots> slots;
-        std::unique_ptr<T> Take();
+        base::SpinningMutex lock;
+        std::array<std::unique_ptr<T>, kSlots> slots GUARDED_BY(lock);
+        std::unique_ptr<T> Take() EXCLUDES(lock);
         // Gives the item back; returns it again when every slot is taken.
-        std::unique_ptr<T> Put(std::unique_ptr<T> item);
-        std::size_t Count();
+        std::unique_ptr<T> Put(std::unique_ptr<T> item) EXCLUDES(lock);
+        std::size_t Count() EXCLUDES(lock);
     };
 
     SlotList<xl::XLOPER12> results_;

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <thread>
 
+#include "base/mutex.h"
 #include "base/no_destructor.h"
+#include "base/thread_annotations.h"
 #include "net/transport/byte_counters.h"
 #include "net/transport/login_record.h"
 #include "net/transport/reply_framing.h"
@@ -36,14 +38,13 @@ constexpr int kSendAttempts = 40001;
 // The shared host list and its lock, never destroyed: calculation threads and background workers may
 // still hold hosts while the process exits.
 struct HostList {
-    std::mutex lock;
-    std::vector<std::unique_ptr<KexoLibHost>> hosts;  // newest first when searched
+    base::Mutex lock;
+    std::vector<std::unique_ptr<KexoLibHost>> hosts GUARDED_BY(lock);  // newest first when searched
 };
 HostList& Hosts() {
     static base::NoDestructor<HostList> list;
     return *list;
 }
-std::vector<std::unique_ptr<KexoLibHost>>& SharedHosts() { return Hosts().hosts; }
 std::mutex g_timingsLock;
 HostTimings g_defaultTimings;
 
@@ -97,8 +98,9 @@ KexoLibHost* KexoLibHost::FindOrCreateShared(std::string_view specText, std::str
         return nullptr;
     }
     if (spec.grid) return GridHost();
-    std::lock_guard<std::mutex> g(Hosts().lock);
-    auto& hosts = SharedHosts();
+    HostList& list = Hosts();
+    base::MutexLock g(list.lock);
+    auto& hosts = list.hosts;
     for (auto it = hosts.rbegin(); it != hosts.rend(); ++it) {
         if (SameKeys((*it)->spec_, spec)) return it->get();
     }
@@ -135,9 +137,10 @@ KexoLibHost* KexoLibHost::GridHost() {
         spec.grid = true;
         spec.entries.push_back(HostEntry{"", kGridPort, true});
         std::unique_ptr<KexoLibHost> host(new KexoLibHost(std::move(spec), std::string()));
-        std::lock_guard<std::mutex> g(Hosts().lock);
-        SharedHosts().push_back(std::move(host));
-        return SharedHosts().back().get();
+        HostList& list = Hosts();
+        base::MutexLock g(list.lock);
+        list.hosts.push_back(std::move(host));
+        return list.hosts.back().get();
     }();
     return grid;
 }
@@ -145,8 +148,9 @@ KexoLibHost* KexoLibHost::GridHost() {
 void KexoLibHost::ForEachShared(const std::function<void(KexoLibHost&)>& fn) {
     std::vector<KexoLibHost*> hosts;
     {
-        std::lock_guard<std::mutex> g(Hosts().lock);
-        for (auto& h : SharedHosts()) hosts.push_back(h.get());
+        HostList& list = Hosts();
+        base::MutexLock g(list.lock);
+        for (auto& h : list.hosts) hosts.push_back(h.get());
     }
     for (KexoLibHost* h : hosts) fn(*h);  // hosts are never destroyed, so the pointers stay good
 }

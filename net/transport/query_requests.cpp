@@ -29,7 +29,7 @@ int PinboardQuery::Execute(KexoLibErrorBlock& error, bool* fromCache, const Exch
     if (host->protocol() == Protocol::kUnknown && !host->is_grid() && !host->spec().UsesSpecialChannel()) host->Negotiate();
     MarkForProtocol(client_);
     if (cacheMode_ != CacheMode::Bypass) {
-        if (const auto* answer = host->cache().LookUp(client_.TxBuffer())) {
+        if (const auto answer = host->cache().LookUp(client_.TxBuffer())) {
             LoadReplyRecord(client_, ByteRange(*answer));
             if (fromCache != nullptr) *fromCache = true;
             return 1;

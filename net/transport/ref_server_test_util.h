@@ -3,6 +3,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,8 +27,13 @@ public:
         if (::pipe(out) != 0) return;
         std::vector<std::string> args = {"vts-server", "--data", dir_.string(), "--port", "0"};
         args.insert(args.end(), extra.begin(), extra.end());
+        const pid_t parent = ::getpid();
         pid_ = ::fork();
         if (pid_ == 0) {
+            // Ends with the test process, even one that dies without running this destructor (a sanitizer
+            // stopping it at its first report): an orphaned server would hold the test's output open.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent) ::_exit(127);
             ::dup2(out[1], 1);
             ::close(out[0]);
             std::vector<char*> argv;

@@ -11,15 +11,18 @@ std::size_t ResponseCache::ChainOf(std::span<const std::uint8_t> request) {
     return sum % kChains;
 }
 
-const std::vector<std::uint8_t>* ResponseCache::LookUp(std::span<const std::uint8_t> request) {
-    if (!table_ || request.empty()) return nullptr;
-    for (Entry& e : (*table_)[ChainOf(request)]) {
+std::optional<std::vector<std::uint8_t>> ResponseCache::LookUp(std::span<const std::uint8_t> request) {
+    if (request.empty()) return std::nullopt;
+    const std::size_t chain = ChainOf(request);
+    base::MutexLock hold(lock_);
+    if (!table_) return std::nullopt;
+    for (Entry& e : (*table_)[chain]) {
         if (e.request.size() == request.size() && std::equal(request.begin(), request.end(), e.request.begin())) {
             ++e.hits;
-            return &e.answer;
+            return e.answer;
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 bool ResponseCache::Insert(std::span<const std::uint8_t> request, std::span<const std::uint8_t> answer) {
@@ -27,11 +30,13 @@ bool ResponseCache::Insert(std::span<const std::uint8_t> request, std::span<cons
         return false;
     }
     try {
-        if (!table_) table_ = std::make_unique<std::vector<Chain>>(kChains);
-        Chain& chain = (*table_)[ChainOf(request)];
         Entry e;
         e.request.assign(request.begin(), request.end());
         e.answer.assign(answer.begin(), answer.end());
+        const std::size_t chainIndex = ChainOf(request);
+        base::MutexLock hold(lock_);
+        if (!table_) table_ = std::make_unique<std::vector<Chain>>(kChains);
+        Chain& chain = (*table_)[chainIndex];
         while (chain.size() >= kMaxChainEntries) chain.pop_front();
         chain.push_back(std::move(e));
         return true;
@@ -40,9 +45,17 @@ bool ResponseCache::Insert(std::span<const std::uint8_t> request, std::span<cons
     }
 }
 
-void ResponseCache::Clear() { table_.reset(); }
+void ResponseCache::Clear() {
+    std::unique_ptr<std::vector<Chain>> dropped;
+    {
+        base::MutexLock hold(lock_);
+        dropped = std::move(table_);
+    }
+    // The entries are freed here, outside the lock.
+}
 
 long ResponseCache::HitTotal() const {
+    base::MutexLock hold(lock_);
     if (!table_) return -1;
     long total = 0;
     for (const Chain& chain : *table_) {

@@ -3,16 +3,21 @@
 // pass over it. Pairs outside 1..8192 bytes (either side) are never stored, and every chain keeps at
 // most kMaxChainEntries pairs, dropping its oldest, so memory stays bounded however long Excel runs.
 //
-// No lock of its own: each calculation thread has its own host connection, and the host's lock is held
-// around every use.
+// The cache has a short lock of its own, so it is safe on its own; callers still hold the host's lock
+// around a look-up, the execute and the insertion that follows, which makes the three one step for the
+// host. A look-up hands out a copy of the answer, which stays good whatever happens to the cache later.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
+
+#include "base/mutex.h"
+#include "base/thread_annotations.h"
 
 namespace net {
 
@@ -28,19 +33,20 @@ public:
     static constexpr std::size_t kMaxPairBytes = 8192;
     static constexpr std::size_t kMaxChainEntries = 64;
 
-    // The stored answer for a byte-identical request, or null. A hit adds one to the entry's count.
-    const std::vector<std::uint8_t>* LookUp(std::span<const std::uint8_t> request);
+    // A copy of the stored answer for a byte-identical request, or nothing. A hit adds one to the entry's
+    // count.
+    std::optional<std::vector<std::uint8_t>> LookUp(std::span<const std::uint8_t> request) EXCLUDES(lock_);
 
     // Appends a pair (no check for an equal request already stored). Pairs of the wrong size are
     // ignored. Returns true when stored.
-    bool Insert(std::span<const std::uint8_t> request, std::span<const std::uint8_t> answer);
+    bool Insert(std::span<const std::uint8_t> request, std::span<const std::uint8_t> answer) EXCLUDES(lock_);
 
     // Frees every entry and the table.
-    void Clear();
+    void Clear() EXCLUDES(lock_);
 
     // The sum of the hit counts of all entries; -1 when the table does not exist (never stored or
     // cleared).
-    long HitTotal() const;
+    long HitTotal() const EXCLUDES(lock_);
 
     static std::size_t ChainOf(std::span<const std::uint8_t> request);
 
@@ -51,7 +57,8 @@ private:
         long hits = 0;
     };
     using Chain = std::deque<Entry>;
-    std::unique_ptr<std::vector<Chain>> table_;  // created on the first insertion
+    mutable base::Mutex lock_;
+    std::unique_ptr<std::vector<Chain>> table_ GUARDED_BY(lock_);  // created on the first insertion
 };
 
 }  // namespace net

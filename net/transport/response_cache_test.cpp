@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace net {
@@ -17,9 +18,9 @@ TEST(ResponseCache, SameByteSumSharesAChainButNotAnAnswer) {
     ASSERT_EQ(ResponseCache::ChainOf(B(a)), ResponseCache::ChainOf(B(b)));
     EXPECT_EQ(cache.HitTotal(), -1);
     ASSERT_TRUE(cache.Insert(B(a), B("answer-a")));
-    EXPECT_EQ(cache.LookUp(B(b)), nullptr);
-    const auto* hit = cache.LookUp(B(a));
-    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(cache.LookUp(B(b)), std::nullopt);
+    const auto hit = cache.LookUp(B(a));
+    ASSERT_TRUE(hit.has_value());
     EXPECT_EQ(std::string(hit->begin(), hit->end()), "answer-a");
     cache.LookUp(B(a));
     EXPECT_EQ(cache.HitTotal(), 2);
@@ -32,9 +33,9 @@ TEST(ResponseCache, PairSizeLimits) {
     EXPECT_FALSE(cache.Insert(B("q"), B(over)));
     EXPECT_FALSE(cache.Insert(B(""), B("a")));
     EXPECT_FALSE(cache.Insert(B("q"), B("")));
-    EXPECT_EQ(cache.LookUp(B(over)), nullptr);
+    EXPECT_EQ(cache.LookUp(B(over)), std::nullopt);
     EXPECT_TRUE(cache.Insert(B(max), B(max)));
-    EXPECT_NE(cache.LookUp(B(max)), nullptr);
+    EXPECT_NE(cache.LookUp(B(max)), std::nullopt);
 }
 
 TEST(ResponseCache, ChainsAreBoundedDroppingTheOldest) {
@@ -48,9 +49,19 @@ TEST(ResponseCache, ChainsAreBoundedDroppingTheOldest) {
     for (std::size_t n = 1; n <= ResponseCache::kMaxChainEntries + 1; ++n) {
         ASSERT_TRUE(cache.Insert(B(request(n)), B("a")));
     }
-    EXPECT_EQ(cache.LookUp(B(request(1))), nullptr);  // the oldest went
-    EXPECT_NE(cache.LookUp(B(request(2))), nullptr);
-    EXPECT_NE(cache.LookUp(B(request(ResponseCache::kMaxChainEntries + 1))), nullptr);
+    EXPECT_EQ(cache.LookUp(B(request(1))), std::nullopt);  // the oldest went
+    EXPECT_NE(cache.LookUp(B(request(2))), std::nullopt);
+    EXPECT_NE(cache.LookUp(B(request(ResponseCache::kMaxChainEntries + 1))), std::nullopt);
+}
+
+TEST(ResponseCache, AnAnswerHandedOutOutlivesClearAndTheDroppedEntry) {
+    ResponseCache cache;
+    ASSERT_TRUE(cache.Insert(B("req"), B("ans")));
+    const auto answer = cache.LookUp(B("req"));
+    ASSERT_TRUE(answer.has_value());
+    cache.Insert(B("req"), B("other"));  // a second pair for the same request does not touch the copy
+    cache.Clear();
+    EXPECT_EQ(std::string(answer->begin(), answer->end()), "ans");
 }
 
 TEST(ResponseCache, ClearDropsTheTable) {
@@ -60,7 +71,7 @@ TEST(ResponseCache, ClearDropsTheTable) {
     EXPECT_EQ(cache.HitTotal(), 1);
     cache.Clear();
     EXPECT_EQ(cache.HitTotal(), -1);
-    EXPECT_EQ(cache.LookUp(B("req")), nullptr);
+    EXPECT_EQ(cache.LookUp(B("req")), std::nullopt);
 }
 
 }  // namespace

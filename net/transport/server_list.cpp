@@ -35,28 +35,32 @@ ServerList& ServerList::Instance() {
 }
 
 void ServerList::SetHooks(ServerHooks hooks) {
-    std::lock_guard<std::recursive_mutex> g(lock_);
+    base::RecursiveMutexLock g(lock_);
     hooks_ = std::move(hooks);
 }
 
 ServerHooks ServerList::Hooks() {
-    std::lock_guard<std::recursive_mutex> g(lock_);
+    base::RecursiveMutexLock g(lock_);
     return hooks_;
 }
 
 void ServerList::SetDataFolder(std::filesystem::path folder) {
-    std::lock_guard<std::recursive_mutex> g(lock_);
+    base::RecursiveMutexLock g(lock_);
     dataFolder_ = std::move(folder);
     dataFolderProvider_ = nullptr;
 }
 
 void ServerList::SetDataFolderProvider(std::function<std::filesystem::path()> provider) {
-    std::lock_guard<std::recursive_mutex> g(lock_);
+    base::RecursiveMutexLock g(lock_);
     dataFolderProvider_ = std::move(provider);
 }
 
 std::filesystem::path ServerList::DataFolder() {
-    std::lock_guard<std::recursive_mutex> g(lock_);
+    base::RecursiveMutexLock g(lock_);
+    return DataFolderLocked();
+}
+
+std::filesystem::path ServerList::DataFolderLocked() {
     return dataFolderProvider_ ? dataFolderProvider_() : dataFolder_;
 }
 
@@ -77,27 +81,27 @@ ServersDef* ServerList::FindOrAddLocked(std::string_view address, std::string_vi
 }
 
 ServersDef* ServerList::Find(std::string_view address) {
-    std::lock_guard<std::recursive_mutex> g(lock_);
+    base::RecursiveMutexLock g(lock_);
     return FindLocked(address);
 }
 
 ServersDef* ServerList::FindOrAdd(std::string_view address, std::string_view registryName) {
-    std::lock_guard<std::recursive_mutex> g(lock_);
+    base::RecursiveMutexLock g(lock_);
     return FindOrAddLocked(address, registryName);
 }
 
 ServersDef* ServerList::At(std::size_t index) {
-    std::lock_guard<std::recursive_mutex> g(lock_);
+    base::RecursiveMutexLock g(lock_);
     return index < entries_.size() ? entries_[index].get() : nullptr;
 }
 
 std::size_t ServerList::Count() {
-    std::lock_guard<std::recursive_mutex> g(lock_);
+    base::RecursiveMutexLock g(lock_);
     return entries_.size();
 }
 
 ServersDef* ServerList::Default() {
-    std::lock_guard<std::recursive_mutex> g(lock_);
+    base::RecursiveMutexLock g(lock_);
     return default_;
 }
 
@@ -109,7 +113,7 @@ void ServerList::SetDefaultLocked(ServersDef& def) {
 }
 
 void ServerList::SetDefault(ServersDef& def) {
-    std::lock_guard<std::recursive_mutex> g(lock_);
+    base::RecursiveMutexLock g(lock_);
     SetDefaultLocked(def);
 }
 
@@ -119,12 +123,12 @@ void ServerList::Load(std::uint32_t funcFlags) {
 }
 
 void ServerList::AddLocalMachineEntry() {
-    std::lock_guard<std::recursive_mutex> g(lock_);
+    base::RecursiveMutexLock g(lock_);
     FindOrAddLocked("This PC", {})->isLocalMachine = true;
 }
 
 void ServerList::LoadDefinitions() {
-    std::lock_guard<std::recursive_mutex> g(lock_);
+    base::RecursiveMutexLock g(lock_);
     LoadTransportSettings();
     std::string value;
     if (ReadNonEmpty(Hive::LocalMachine, "Server", value)) SetDefaultLocked(*FindOrAddLocked(value, {}));
@@ -174,7 +178,7 @@ std::string ServerList::FirstFreeRegistryName() {
 
 void ServerList::Update(ServersDef& def, std::string_view address, std::string_view userName,
                         std::string_view password) {
-    std::lock_guard<std::recursive_mutex> g(lock_);
+    base::RecursiveMutexLock g(lock_);
     bool changed = def.address != address;
     def.SetAddress(address);
     def.userName.assign(userName);
@@ -191,7 +195,7 @@ void ServerList::Update(ServersDef& def, std::string_view address, std::string_v
 }
 
 void ServerList::SaveDetails(ServersDef& def) {
-    std::lock_guard<std::recursive_mutex> g(lock_);
+    base::RecursiveMutexLock g(lock_);
     if (def.registryName.empty()) return;
     platform::RegistryWriteString(Hive::CurrentUser, kSettingsKeyForWriting, def.registryName + ".d", def.description);
     platform::RegistryWriteString(Hive::CurrentUser, kSettingsKeyForWriting, def.registryName + ".u", def.userName);
@@ -201,31 +205,34 @@ void ServerList::SaveDetails(ServersDef& def) {
 }
 
 void ServerList::Remove(ServersDef* def) {
-    std::lock_guard<std::recursive_mutex> g(lock_);
+    base::RecursiveMutexLock g(lock_);
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         if (it->get() != def) continue;
         if (default_ == def) default_ = nullptr;
         if (!def->registryName.empty()) {
             platform::RegistryDeleteValue(Hive::CurrentUser, kSettingsKeyForWriting, def->registryName);
         }
-        std::filesystem::path folder = DataFolder();
+        std::filesystem::path folder = DataFolderLocked();
         if (!folder.empty()) {
             std::error_code ec;
             std::filesystem::remove(CatalogueFilePath(folder, *def), ec);
         }
-        entries_.erase(it);  // the entry's connection stays in the shared host list
+        // Kept, not destroyed: background work started earlier may still hold it. Its connection stays in the
+        // shared host list.
+        retired_.push_back(std::move(*it));
+        entries_.erase(it);
         return;
     }
 }
 
 void ServerList::Reset(ServersDef& def) {
-    std::lock_guard<std::recursive_mutex> g(lock_);
+    base::RecursiveMutexLock g(lock_);
     if (hooks_.deletePinboardFile) hooks_.deletePinboardFile(def);
     if (hooks_.discardPinboardDefinitions) hooks_.discardPinboardDefinitions(def);
 }
 
 ServersDef* ServerList::FindByConnection(const KexoLibHost& host) {
-    std::lock_guard<std::recursive_mutex> g(lock_);
+    base::RecursiveMutexLock g(lock_);
     for (auto& e : entries_) {
         if (e->port == host.port() && e->host == host.host_name()) return e.get();
         char text[400];
@@ -248,7 +255,7 @@ KexoLibHost* ServerList::ChooseHost(std::string_view serverOverride, std::uint32
     }
     std::string spec;
     {
-        std::lock_guard<std::recursive_mutex> g(lock_);
+        base::RecursiveMutexLock g(lock_);
         if (default_ == nullptr) {
             result = ChooseResult::NoServer;
             return nullptr;
@@ -259,7 +266,8 @@ KexoLibHost* ServerList::ChooseHost(std::string_view serverOverride, std::uint32
 }
 
 void ServerList::ClearForTest() {
-    std::lock_guard<std::recursive_mutex> g(lock_);
+    base::RecursiveMutexLock g(lock_);
+    for (auto& e : entries_) retired_.push_back(std::move(e));
     entries_.clear();
     default_ = nullptr;
 }

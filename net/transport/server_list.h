@@ -12,11 +12,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/mutex.h"
+#include "base/thread_annotations.h"
 #include "net/transport/servers_def.h"
 
 namespace net {
@@ -64,7 +65,9 @@ public:
     void Update(ServersDef& def, std::string_view address, std::string_view userName, std::string_view password);
     // Writes description, user name and (protected) password; only for an entry that has a registry name.
     void SaveDetails(ServersDef& def);
-    // Takes the entry out of the list, deletes its address value and its server catalogue file.
+    // Takes the entry out of the list, deletes its address value and its server catalogue file. The entry
+    // itself is kept until the process ends, as background work started before (a table fetch, a catalogue
+    // request) may still be using it.
     void Remove(ServersDef* def);
     // Deletes the entry's pinboard file and definitions.
     void Reset(ServersDef& def);
@@ -87,20 +90,23 @@ public:
     // "Server.%ld" for the first N in 1..4999 whose value is absent or empty; "" when all are taken.
     static std::string FirstFreeRegistryName();
 
-    // Forgets every entry without touching the settings store.
+    // Forgets every entry without touching the settings store. The entries are kept, as by Remove.
     void ClearForTest();
 
 private:
-    ServersDef* FindLocked(std::string_view address);
-    ServersDef* FindOrAddLocked(std::string_view address, std::string_view registryName);
-    void SetDefaultLocked(ServersDef& def);
+    ServersDef* FindLocked(std::string_view address) REQUIRES(lock_);
+    ServersDef* FindOrAddLocked(std::string_view address, std::string_view registryName) REQUIRES(lock_);
+    void SetDefaultLocked(ServersDef& def) REQUIRES(lock_);
+    std::filesystem::path DataFolderLocked() REQUIRES(lock_);
 
-    std::recursive_mutex lock_;
-    std::vector<std::unique_ptr<ServersDef>> entries_;
-    ServersDef* default_ = nullptr;
-    ServerHooks hooks_;
-    std::filesystem::path dataFolder_;
-    std::function<std::filesystem::path()> dataFolderProvider_;
+    // Recursive: the hooks run with it held and may come back into the list.
+    base::RecursiveMutex lock_;
+    std::vector<std::unique_ptr<ServersDef>> entries_ GUARDED_BY(lock_);
+    std::vector<std::unique_ptr<ServersDef>> retired_ GUARDED_BY(lock_);  // removed, never destroyed
+    ServersDef* default_ GUARDED_BY(lock_) = nullptr;
+    ServerHooks hooks_ GUARDED_BY(lock_);
+    std::filesystem::path dataFolder_ GUARDED_BY(lock_);
+    std::function<std::filesystem::path()> dataFolderProvider_ GUARDED_BY(lock_);
 };
 
 }  // namespace net

@@ -125,6 +125,9 @@ TEST_F(ServerListTest, UpdateSaveRemoveRoundTrip) {
     EXPECT_EQ(Get(Hive::CurrentUser, "Server.2"), "");
     EXPECT_EQ(Get(Hive::CurrentUser, "Server.2.u"), "bob");  // the details stay
     EXPECT_FALSE(std::filesystem::exists(dir_ / "Srv_newsrv-9000.dat"));
+    // Work that still holds the removed entry (a fetch started before) can go on reading it.
+    EXPECT_EQ(back->address, "newsrv:9000");
+    EXPECT_EQ(back->userName, "bob");
 }
 
 TEST_F(ServerListTest, ChoosingAHostForACall) {
@@ -178,7 +181,7 @@ TEST_F(ServerListTest, EffectivenessCountsEveryThreadsConnection) {
     EXPECT_EQ(CacheEffectivenessPercent(1), 100);  // never above the scale
     ClearDefaultServerCaches();
     EXPECT_EQ(CacheEffectivenessPercent(4), 0);
-    EXPECT_EQ(KexoLibHost::FindOrCreate("host(statsrv:4321) group(1)", "")->cache().LookUp(q), nullptr);
+    EXPECT_EQ(KexoLibHost::FindOrCreate("host(statsrv:4321) group(1)", "")->cache().LookUp(q), std::nullopt);
 }
 
 }  // namespace
