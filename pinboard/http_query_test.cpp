@@ -8,27 +8,14 @@
 #include "net/kexo_client.h"
 #include "net/transport/ref_server_test_util.h"
 #include "net/transport/servers_def.h"
+#include "pinboard/pinboard_test_util.h"
 #include "xl/excel_text.h"
 #include "xl/value_pool.h"
 
 namespace pinboard {
 namespace {
 
-// A pooled result record preset to the caller's error value, handed back to the pool afterwards.
-class Result {
-public:
-    Result() : value_(xl::AllocResult12()) {
-        value_->xltype = xl::xltypeErr | xl::xlbitDLLFree;
-        value_->val.err = xl::xlerrNA;
-    }
-    ~Result() { xl::GlobalValuePools().Free12(value_); }
-    xl::XLOPER12* get() const { return value_; }
-    std::string Text() const { return xl::TextFromValue12(value_); }
-    xl::DWORD Type() const { return xl::BaseType(value_->xltype); }
-
-private:
-    xl::XLOPER12* value_;
-};
+using testing::Result;
 
 std::vector<std::uint8_t> PinrWith(void (*add)(net::KexoLibClient&)) {
     net::KexoLibClient c;

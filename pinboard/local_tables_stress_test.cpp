@@ -18,6 +18,7 @@
 #include "net/transport/ref_server_test_util.h"
 #include "net/transport/server_list.h"
 #include "net/transport/servers_def.h"
+#include "pinboard/pinboard_test_util.h"
 #include "pinboard/table_fetch_queue.h"
 #include "xl/excel_text.h"
 #include "xl/value_pool.h"
@@ -25,33 +26,14 @@
 namespace pinboard {
 namespace {
 
+using testing::Result;
+
 constexpr int kReaders = 6;
 constexpr std::int32_t kKeys = 120;  // rows 1..kKeys; higher keys are absent
 
 net::KexoLibClient Describe(std::string_view name, std::string_view p1, std::string_view p2 = {}) {
-    net::KexoLibClient c;
-    c.BeginRecord("PREQ");
-    c.AddString(100, name);
-    c.AddString(121, p1);
-    c.AddString(122, p2);
-    return c;
+    return testing::Describe(name, {p1, p2});
 }
-
-// A result record as the calling function starts it: #N/A until an answer is stored.
-class Result {
-public:
-    Result() : value_(xl::AllocResult12()) {
-        value_->xltype = xl::xltypeErr | xl::xlbitDLLFree;
-        value_->val.err = xl::xlerrNA;
-    }
-    ~Result() { xl::GlobalValuePools().Free12(value_); }
-    Result(const Result&) = delete;
-    Result& operator=(const Result&) = delete;
-    xl::XLOPER12* get() const { return value_; }
-
-private:
-    xl::XLOPER12* value_;
-};
 
 // What department d's table holds for key k.
 double Expected(int mode, std::size_t department, std::int32_t key) {

@@ -9,6 +9,7 @@
 #include "net/kexo_client.h"
 #include "net/transport/ref_server_test_util.h"
 #include "net/transport/server_list.h"
+#include "pinboard/pinboard_test_util.h"
 #include "pinboard/table_fetch_queue.h"
 #include "xl/excel_text.h"
 #include "xl/value_pool.h"
@@ -16,26 +17,8 @@
 namespace pinboard {
 namespace {
 
-net::KexoLibClient Describe(std::string_view name, std::array<std::string_view, 6> p) {
-    net::KexoLibClient c;
-    c.BeginRecord("PREQ");
-    c.AddString(100, name);
-    for (std::uint32_t i = 0; i < 6; ++i) c.AddString(121 + i, p[i]);
-    return c;
-}
-
-class Result {
-public:
-    Result() : value_(xl::AllocResult12()) {
-        value_->xltype = xl::xltypeErr | xl::xlbitDLLFree;
-        value_->val.err = xl::xlerrNA;
-    }
-    ~Result() { xl::GlobalValuePools().Free12(value_); }
-    xl::XLOPER12* get() const { return value_; }
-
-private:
-    xl::XLOPER12* value_;
-};
+using testing::Describe;
+using testing::Result;
 
 std::vector<std::uint8_t> Table(const char* type, bool hint, void (*rows)(net::KexoLibClient&)) {
     net::KexoLibClient c;
