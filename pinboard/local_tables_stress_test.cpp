@@ -18,6 +18,7 @@
 #include "net/transport/ref_server_test_util.h"
 #include "net/transport/server_list.h"
 #include "net/transport/servers_def.h"
+#include "pinboard/local_tables_test_util.h"
 #include "pinboard/pinboard_test_util.h"
 #include "pinboard/table_fetch_queue.h"
 #include "xl/excel_text.h"
@@ -252,25 +253,9 @@ TEST(LocalTablesStress, ModeOneReadersSeeOneCompleteTableWhileALaterAnswerIsRefu
 
 // The real path against the reference server: many threads call a mode-2 pinboard for several departments
 // at once, queueing fetches that the fetch workers answer and publish while the others keep reading.
-class LocalTablesServerStress : public ::testing::Test {
+class LocalTablesServerStress : public testing::LocalProcessingServerTest {
 protected:
-    void SetUp() override {
-        if (!net::testing::RefServer::Available()) GTEST_SKIP() << "reference server not built";
-        server_ = std::make_unique<net::testing::RefServer>(std::vector<std::string>{"--no-discovery"});
-        ASSERT_NE(server_->port(), 0);
-        def_ = net::ServerList::Instance().FindOrAdd("127.0.0.1:" + std::to_string(server_->port()));
-        net::ServerList::Instance().SetDefault(*def_);
-        app_.runOptions = base::kRunOptionLocalProcessing;
-    }
-    void TearDown() override {
-        app_.runOptions = base::kRunOptionSendUsage;
-        net::ServerList::Instance().ClearForTest();
-        server_.reset();
-    }
-
-    std::unique_ptr<net::testing::RefServer> server_;
-    net::ServersDef* def_ = nullptr;
-    base::testing::TestAppServices app_;
+    LocalTablesServerStress() : LocalProcessingServerTest({"--no-discovery"}) {}
 };
 
 TEST_F(LocalTablesServerStress, ManyCallersQueueAndReadTablesWhileWorkersPublishThem) {

@@ -9,6 +9,7 @@
 #include "net/kexo_client.h"
 #include "net/transport/ref_server_test_util.h"
 #include "net/transport/server_list.h"
+#include "pinboard/local_tables_test_util.h"
 #include "pinboard/pinboard_test_util.h"
 #include "pinboard/table_fetch_queue.h"
 #include "xl/excel_text.h"
@@ -93,22 +94,9 @@ TEST(LocalTablesTest, ModeOneAnswersPresentKeysAndLeavesTheErrorForAbsentOnes) {
 }
 
 // Background fetches against the reference server, through the default server of the list.
-class LocalTablesServerTest : public ::testing::Test {
+class LocalTablesServerTest : public testing::LocalProcessingServerTest {
 protected:
-    void SetUp() override {
-        if (!net::testing::RefServer::Available()) GTEST_SKIP() << "reference server not built";
-        server_ = std::make_unique<net::testing::RefServer>(
-            std::vector<std::string>{"--no-discovery", "--fault-pinboard", "shop.name:wrong-table"});
-        ASSERT_NE(server_->port(), 0);
-        def_ = net::ServerList::Instance().FindOrAdd("127.0.0.1:" + std::to_string(server_->port()));
-        net::ServerList::Instance().SetDefault(*def_);
-        app_.runOptions = base::kRunOptionLocalProcessing;
-    }
-    void TearDown() override {
-        app_.runOptions = base::kRunOptionSendUsage;
-        net::ServerList::Instance().ClearForTest();
-        server_.reset();
-    }
+    LocalTablesServerTest() : LocalProcessingServerTest({"--no-discovery", "--fault-pinboard", "shop.name:wrong-table"}) {}
     static bool WaitIdle(const PinboardServerEntry& e) {
         for (int i = 0; i < 1000 && e.fetching.load() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return e.fetching.load() == 0;
@@ -118,10 +106,6 @@ protected:
         *answered = TryLocalAnswer(e, r.get(), Describe(name, p));
         return r.get()->val.num;
     }
-
-    std::unique_ptr<net::testing::RefServer> server_;
-    net::ServersDef* def_ = nullptr;
-    base::testing::TestAppServices app_;
 };
 
 TEST_F(LocalTablesServerTest, ModeTwoFetchesOneTablePerParameterString) {
