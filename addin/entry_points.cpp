@@ -3,7 +3,7 @@
 #include "addin/exports.h"
 #include "addin/registration.h"
 #include "addin/registration_tables.h"
-#include "net/transport/server_setup_exports.h"
+#include "net/setup/server_setup_exports.h"
 #include "xl/boundary.h"
 #include "xl/excel_call.h"
 #include "xl/temp_values.h"

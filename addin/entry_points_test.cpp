@@ -10,7 +10,7 @@
 #include "buckets/buckets_exports.h"
 #include "chips/chip_exports.h"
 #include "maps/map_exports.h"
-#include "net/transport/server_setup_exports.h"
+#include "net/setup/server_setup_exports.h"
 #include "pinboard/pinboard_exports.h"
 #include "retail/retail_exports.h"
 #include "xl/excel_text.h"
@@ -156,7 +156,7 @@ TEST_F(EntryPoints, FunctionsWithoutAServerAnswerByTheRoadExcelExpects) {
     xl::XLOPER* filter = FuncFilter("", "", "", "", "");
     EXPECT_EQ(filter->xltype, xl::xltypeErr);
     EXPECT_EQ(filter->val.err, xl::xlerrName);  // a filter needs a name
-    EXPECT_EQ(fSetupServer(), 0);
+    EXPECT_EQ(fSetupServer(), 1);  // the dialog closes at once when nobody can see it
     EXPECT_EQ(DebugMap(), 0);
     EXPECT_EQ(DebugPinWizard(), 0);
 }

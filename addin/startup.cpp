@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "addin/app_setup_environment.h"
 #include "addin/brantwell_veltrana_app.h"
 #include "base/app_services.h"
 #include "base/trace.h"
@@ -20,6 +21,7 @@ void InstallApplication() {
     CBrantwellVeltranaApp& app = TheApp();
     base::InstallAppServices(&app);
     base::SetTraceSink(&app);
+    InstallSetupEnvironment(app);
 }
 
 void InstallSubsystems() {

@@ -13,7 +13,7 @@
 #include "maps/plot_map.h"
 #include "maps/png_export.h"
 #include "maps/raster_canvas.h"
-#include "platform/message_box.h"
+#include "ui/dialogs.h"
 #include "xl/boundary.h"
 #include "xl/excel_call.h"
 
@@ -84,7 +84,7 @@ bool RunsHeadless() {
 }
 
 void ShowMapMessage(std::string_view text, std::string_view caption) {
-    platform::ShowMessage(text, caption, platform::MessageIcon::None);
+    ui::ShowMessageBox(text, caption, ui::MessageIcon::kNone);
 }
 
 MapEnvironment AddinMapEnvironment() {

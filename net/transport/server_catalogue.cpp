@@ -7,7 +7,7 @@
 #include "net/transport/kexo_lib_host.h"
 #include "net/transport/server_list.h"
 #include "platform/http_client.h"
-#include "platform/message_box.h"
+#include "ui/dialogs.h"
 
 namespace net {
 namespace {
@@ -119,7 +119,7 @@ std::string RefreshCatalogue(ServersDef& def, const std::filesystem::path& folde
             if (hooks.emptyPinboardCatalogue) hooks.emptyPinboardCatalogue(def);
         }
     }
-    if (interactive && !message.empty()) platform::ShowMessage(message, "VTSExcel", platform::MessageIcon::Exclamation);
+    if (interactive && !message.empty()) ui::ShowMessageBox(message, "VTSExcel", ui::MessageIcon::kExclamation);
     return message;
 }
 

@@ -1,0 +1,7 @@
+#include "net/setup/servers_nearby.h"
+
+namespace net {
+
+std::vector<NearbyServer> SearchServersNearby() { return {}; }
+
+}  // namespace net
