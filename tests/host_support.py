@@ -67,47 +67,95 @@ class Host:
     def register(self, procedure, type_text, name):
         return f'=REGISTER("{self.addin}","{procedure}","{type_text}","{name}")'
 
-    def run(self, settings, formulas=(), sheet=None, threads=None):
-        """Evaluates formulas (eval), or a sheet text when given, in a fresh folder."""
-        with tempfile.TemporaryDirectory(prefix="xlhost-test-") as work:
-            env = dict(os.environ)
-            env["VELTRANA_REGISTRY"] = os.path.join(work, "registry")
-            env["APPDATA"] = os.path.join(work, "appdata")
+    def run(self, settings, formulas=(), sheet=None, threads=None, ui=None, command=None, work=None,
+            defaults=True, display=None):
+        """Evaluates formulas (eval), or a sheet text when given, in a fresh folder.
+
+        ui: a --ui script text (with command: the sheet's --command); work: a folder kept between runs (its
+        settings store and data folder too), so a later run sees what an earlier one stored; defaults=False writes
+        only the given settings; display: a Display to show windows on (Wine), else none is shown.
+        """
+        if work is not None:
+            return self._run(work, settings, formulas, sheet, threads, ui, command, defaults, display)
+        with tempfile.TemporaryDirectory(prefix="xlhost-test-") as folder:
+            return self._run(folder, settings, formulas, sheet, threads, ui, command, defaults, display)
+
+    def _run(self, work, settings, formulas, sheet, threads, ui, command_name, defaults, display):
+        env = dict(os.environ)
+        env["VELTRANA_REGISTRY"] = os.path.join(work, "registry")
+        env["APPDATA"] = os.path.join(work, "appdata")
+        if display is not None:
+            env["DISPLAY"] = display.name
+            env.pop("VELTRANA_NO_DISPLAY", None)
+        else:
             env["VELTRANA_NO_DISPLAY"] = "1"
-            os.makedirs(env["APPDATA"])
-            if self.wine:
-                env["LC_ALL"] = "C.UTF-8"
-            command = (["wine"] if self.wine else []) + [self.xlhost, "--addin", self.addin]
-            if threads:
-                command += ["--threads", str(threads)]
-            for name, value in {**DEFAULT_SETTINGS, **settings}.items():
-                # Developer mode (which opens the trace file) is read from the machine-wide key only.
-                key = MACHINE_KEY if name == "FuncFlags" else USER_KEY
-                command += ["--reg", f"{key}{name}={value}"]
-            if sheet is not None:
-                sheet_path = os.path.join(work, "cells.sheet")
-                with open(sheet_path, "w") as f:
-                    f.write(sheet)
-                command += ["sheet", self.path(sheet_path)]
-            else:
-                command += ["eval", *formulas]
-            started = time.monotonic()
-            done = subprocess.run(command, cwd=work, env=env, stdin=subprocess.DEVNULL, capture_output=True,
-                                  timeout=HOST_TIMEOUT_SECONDS)
-            seconds = time.monotonic() - started
-            out = done.stdout.decode("utf-8", "replace").replace("\r\n", "\n").split("\n")
-            if out and out[-1] == "":
-                out.pop()
+        os.makedirs(env["APPDATA"], exist_ok=True)
+        if self.wine:
+            env["LC_ALL"] = "C.UTF-8"
+        command = (["wine"] if self.wine else []) + [self.xlhost, "--addin", self.addin]
+        if threads:
+            command += ["--threads", str(threads)]
+        if ui is not None:
+            script_path = os.path.join(work, "steps.ui")
+            with open(script_path, "w") as f:
+                f.write(ui)
+            command += ["--ui", self.path(script_path)]
+        for name, value in ({**DEFAULT_SETTINGS, **settings} if defaults else settings).items():
+            # Developer mode (which opens the trace file) is read from the machine-wide key only.
+            key = MACHINE_KEY if name == "FuncFlags" else USER_KEY
+            command += ["--reg", f"{key}{name}={value}"]
+        if sheet is not None or command_name is not None:
+            sheet_path = os.path.join(work, "cells.sheet")
+            with open(sheet_path, "w") as f:
+                f.write(sheet or "")
+            command += ["sheet", self.path(sheet_path)]
+            if command_name is not None:
+                command += ["--command", command_name]
+        else:
+            command += ["eval", *formulas]
+        started = time.monotonic()
+        done = subprocess.run(command, cwd=work, env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=HOST_TIMEOUT_SECONDS)
+        seconds = time.monotonic() - started
+        out = done.stdout.decode("utf-8", "replace").replace("\r\n", "\n").split("\n")
+        if out and out[-1] == "":
+            out.pop()
 
-            def read(name):
-                path = os.path.join(work, name)
-                if not os.path.exists(path):
-                    return ""
-                with open(path, "rb") as f:
-                    return f.read().decode("latin-1").replace("\r\n", "\n")
+        def read(name):
+            path = os.path.join(work, name)
+            if not os.path.exists(path):
+                return ""
+            with open(path, "rb") as f:
+                return f.read().decode("latin-1").replace("\r\n", "\n")
 
-            return Run(done.returncode, out, read("VTSExcelTrace.out"), read("kexoclienttrace.txt"),
-                       done.stderr.decode("utf-8", "replace"), seconds)
+        return Run(done.returncode, out, read("VTSExcelTrace.out"), read("kexoclienttrace.txt"),
+                   done.stderr.decode("utf-8", "replace"), seconds)
+
+
+class Display:
+    """An X server of its own (Xvfb) for runs that show windows under Wine; a context manager."""
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                                         "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        if not number:
+            self.process.kill()
+            raise SystemExit("Xvfb did not start")
+        self.name = ":" + number
+        return self
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+        return False
 
 
 def matches(expected, actual):
