@@ -42,7 +42,7 @@ void ServerDefinePresenter::SearchAgain(ui::DialogView& view) {
 void ServerDefinePresenter::ShowFound(ui::DialogView& view, int row) {
     const std::intptr_t index = view.RowData(IDC_FOUND_SERVERS, row);
     if (index < 0 || static_cast<std::size_t>(index) >= found_.size()) return;
-    const NearbyServer& server = found_[static_cast<std::size_t>(index)];
+    const FoundServer& server = found_[static_cast<std::size_t>(index)];
     for (int id : {IDC_FOUND_COMMENTS, IDC_SERVER_ADDRESS, IDC_SERVER_DESCRIPTION, IDC_SERVER_USERNAME,
                    IDC_SERVER_PASSWORD}) {
         view.SetText(id, "");

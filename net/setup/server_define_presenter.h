@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "net/setup/servers_nearby.h"
+#include "net/setup/found_servers.h"
 #include "net/transport/servers_def.h"
 #include "ui/dialog_presenter.h"
 
@@ -13,7 +13,7 @@ namespace net {
 
 class ServerDefinePresenter final : public ui::DialogPresenter {
 public:
-    using Search = std::function<std::vector<NearbyServer>()>;
+    using Search = std::function<std::vector<FoundServer>()>;
 
     // editing: the entry to edit, or null for a new one.
     explicit ServerDefinePresenter(ServersDef* editing, Search search = SearchServersNearby);
@@ -28,7 +28,7 @@ private:
 
     ServersDef* editing_;
     Search search_;
-    std::vector<NearbyServer> found_;
+    std::vector<FoundServer> found_;
 };
 
 }  // namespace net

@@ -1,4 +1,4 @@
-// "Servers near you": the servers that answer the discovery probe on the local network.
+// The servers the definition dialog lists under "Servers near you".
 #pragma once
 
 #include <string>
@@ -6,15 +6,15 @@
 
 namespace net {
 
-struct NearbyServer {
+struct FoundServer {
     std::string description;  // the server's name from its announcement
     std::string address;      // its IPv4 address, "a.b.c.d"
     bool grid = false;        // announced as a grid server
     bool automatic = false;   // available without configuration
 };
 
-// Probes the discovery port, waits 200 ms for answers and lists every live server found so far (answers that
-// arrived for earlier probes included), in the order they first answered.
-std::vector<NearbyServer> SearchServersNearby();
+// Probes the discovery port, waits 200 ms for answers and lists every live server heard, in the order they were
+// first heard.
+std::vector<FoundServer> SearchServersNearby();
 
 }  // namespace net
