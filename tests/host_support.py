@@ -26,9 +26,12 @@ HOST_TIMEOUT_SECONDS = 300
 
 
 class Server:
-    def __init__(self, binary, extra=()):
+    def __init__(self, binary, extra=(), discovery=False):
+        """discovery: answer discovery on this machine's loopback interface, on the usual ports (tests that use
+        it share the ctest resource lock "discovery-ports")."""
         self.data = tempfile.mkdtemp(prefix="vts-host-test-")
-        self.process = subprocess.Popen([binary, "--data", self.data, "--port", "0", "--no-discovery", *extra],
+        switches = ["--discovery-interface", "127.0.0.1"] if discovery else ["--no-discovery"]
+        self.process = subprocess.Popen([binary, "--data", self.data, "--port", "0", *switches, *extra],
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         first = self.process.stdout.readline().strip()
         if not first.startswith("listening on 127.0.0.1:"):

@@ -109,6 +109,22 @@ wait "Setup Veltrana Server"
 click 2
 """
 
+FOUND_NEARBY = """
+wait "Setup Veltrana Server"
+click 1037
+wait "Define Server"
+click 1061
+expect-rows 1032 1
+expect-row 1032 0 "Veltrana Server|"
+select 1032 0
+expect 1038 "127.0.0.1"
+expect 1039 "Veltrana Server"
+expect 1076 "This system is automatically available and does not need to be configured, unless you wish to provide passwords"
+click 2
+wait "Setup Veltrana Server"
+click 2
+"""
+
 STATS_LINE = re.compile(r"estate\.shops Cnt=1 Local=0 Ticks=\d+  Ave=\d+")
 
 
@@ -124,7 +140,7 @@ def main():
         return SKIPPED
 
     host = Host(options.xlhost, options.addin, options.wine)
-    server = Server(options.server, [])
+    server = Server(options.server, [], discovery=True)
     checks = Checks()
     with contextlib.ExitStack() as stack:
         stack.callback(server.stop)
@@ -149,6 +165,10 @@ def main():
         if not any(STATS_LINE.search(line) for line in run.out):
             problems.append(f"no counter line for estate.shops in the dump: {run.out}")
         checks.report("show stats lists the counters", problems, run.trace)
+
+        # Discovery on this machine's loopback interface only: nothing leaves the machine.
+        flow("servers near you: the reference server, picked into the fields", FOUND_NEARBY,
+             {**CLEAN, "DiscoveryInterfaces": "127.0.0.1"})
 
     print(f"{checks.total - checks.failed}/{checks.total} passed")
     return 1 if checks.failed else 0
