@@ -78,7 +78,10 @@ std::string StateWords(const HeadlessControl& c) {
 
 std::string JoinCells(const std::vector<std::string>& cells) {
     std::string out;
-    for (std::size_t i = 0; i < cells.size(); ++i) out += (i > 0 ? "|" : "") + cells[i];
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0) out += '|';
+        out += cells[i];
+    }
     return out;
 }
 

@@ -57,7 +57,10 @@ std::string ControlLine(const HeadlessControl& c) {
         const std::vector<int> selected = DialogModel::SelectedRows(c);
         if (!selected.empty()) {
             line += " selected=";
-            for (std::size_t i = 0; i < selected.size(); ++i) line += (i > 0 ? "," : "") + std::to_string(selected[i]);
+            for (std::size_t i = 0; i < selected.size(); ++i) {
+                if (i > 0) line += ',';
+                line += std::to_string(selected[i]);
+            }
         }
     }
     if (c.IsTree() && c.selectedTreeItem != kTreeRoot) line += " selected=" + DialogModel::TreePath(c, c.selectedTreeItem);
@@ -67,7 +70,10 @@ std::string ControlLine(const HeadlessControl& c) {
     }
     if (c.IsList()) {
         line += "\trows:";
-        for (std::size_t i = 0; i < c.rows.size(); ++i) line += (i > 0 ? " | " : " ") + JoinCells(c.rows[i].cells);
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            line += i > 0 ? " | " : " ";
+            line += JoinCells(c.rows[i].cells);
+        }
     } else if (c.IsTree()) {
         line += "\trows:";
         bool first = true;
