@@ -1,7 +1,8 @@
 # Checks that the built add-in exports exactly the names of BrantwellVeltrana.def and, for the Windows
 # XLL, that it imports only system DLLs.
 #   cmake -DMODE=pe  -DTOOL=<objdump> -DMODULE=<file.xll> -DDEF=<file.def> -P check_exports.cmake
-#   cmake -DMODE=elf -DTOOL=<nm>      -DMODULE=<file.so>  -DDEF=<file.def> -P check_exports.cmake
+#   cmake -DMODE=elf -DTOOL=<nm>      -DMODULE=<file.so>  -DDEF=<file.def> [-DEXTRA=name;...] -P check_exports.cmake
+# EXTRA names the Linux module's exports beyond the .def (the UI driver entry point).
 cmake_minimum_required(VERSION 3.25)
 
 file(STRINGS "${DEF}" _def_lines)
@@ -23,6 +24,9 @@ foreach(_line IN LISTS _def_lines)
     list(APPEND _expected "${_name}")
   endif()
 endforeach()
+if(MODE STREQUAL "elf" AND EXTRA)
+  list(APPEND _expected ${EXTRA})
+endif()
 list(SORT _expected)
 
 if(MODE STREQUAL "pe")
