@@ -26,9 +26,13 @@ HOST_TIMEOUT_SECONDS = 300
 
 
 class Server:
-    def __init__(self, binary, extra=()):
+    """discovery: keep the server's UDP discovery (its fixed ports, the loopback interface unless extra names
+    --discovery-interface); prefix: a command the server runs under, such as ["ip", "netns", "exec", NAME]."""
+
+    def __init__(self, binary, extra=(), discovery=False, prefix=()):
         self.data = tempfile.mkdtemp(prefix="vts-host-test-")
-        self.process = subprocess.Popen([binary, "--data", self.data, "--port", "0", "--no-discovery", *extra],
+        quiet = [] if discovery else ["--no-discovery"]
+        self.process = subprocess.Popen([*prefix, binary, "--data", self.data, "--port", "0", *quiet, *extra],
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         first = self.process.stdout.readline().strip()
         if not first.startswith("listening on 127.0.0.1:"):
@@ -67,8 +71,9 @@ class Host:
     def register(self, procedure, type_text, name):
         return f'=REGISTER("{self.addin}","{procedure}","{type_text}","{name}")'
 
-    def run(self, settings, formulas=(), sheet=None, threads=None):
-        """Evaluates formulas (eval), or a sheet text when given, in a fresh folder."""
+    def run(self, settings, formulas=(), sheet=None, threads=None, prefix=()):
+        """Evaluates formulas (eval), or a sheet text when given, in a fresh folder; prefix: a command the host
+        runs under, such as ["ip", "netns", "exec", NAME]."""
         with tempfile.TemporaryDirectory(prefix="xlhost-test-") as work:
             env = dict(os.environ)
             env["VELTRANA_REGISTRY"] = os.path.join(work, "registry")
@@ -77,7 +82,7 @@ class Host:
             os.makedirs(env["APPDATA"])
             if self.wine:
                 env["LC_ALL"] = "C.UTF-8"
-            command = (["wine"] if self.wine else []) + [self.xlhost, "--addin", self.addin]
+            command = [*prefix] + (["wine"] if self.wine else []) + [self.xlhost, "--addin", self.addin]
             if threads:
                 command += ["--threads", str(threads)]
             for name, value in {**DEFAULT_SETTINGS, **settings}.items():
