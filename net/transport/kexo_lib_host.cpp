@@ -236,7 +236,7 @@ std::vector<std::uint8_t> KexoLibHost::LoginRecord() const {
     f.identity = identity_;
     f.secondText = secondText_;
     f.processId = platform::CurrentProcessId();
-    f.protocol = static_cast<std::int32_t>(protocol_);
+    f.protocol = static_cast<std::int32_t>(protocol_.load());
     f.clientNumber = clientNumber_;
     f.credentials = credentials_ ? &*credentials_ : nullptr;
     return BuildLoginRecord(f);

@@ -7,6 +7,7 @@
 // kLongestReplyWait when the caller set none (callers on Excel's calculation threads always set one).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -185,7 +186,8 @@ private:
     std::int32_t clientNumber_ = 0;
     std::optional<KexoLibAuthoriseRequest> credentials_;
     platform::SocketHandle socket_ = platform::kInvalidSocket;
-    Protocol protocol_ = Protocol::kUnknown;
+    // Atomic: the grid host is shared by every calculation thread, and each sets protocol 2 before its request.
+    std::atomic<Protocol> protocol_{Protocol::kUnknown};
     Protocol fixedProtocol_ = Protocol::kUnknown;
     bool private_ = false;
     bool trace_ = false;
