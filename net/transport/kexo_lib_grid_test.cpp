@@ -1,11 +1,14 @@
 // The grid on the loopback interface (127.0.0.1, time-to-live 1): against a peer played by the test, and
-// against the reference server. Each test uses a free port of its own.
+// against the reference server. Each test uses a free port of its own, but the list of servers near you, which
+// is the add-in's grid on its fixed port.
 #include "net/transport/kexo_lib_grid.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <optional>
@@ -13,7 +16,11 @@
 #include <thread>
 
 #include "net/kexo_client.h"
+#include "net/transport/discovery_interfaces.h"
+#include "net/transport/nearby_servers.h"
 #include "net/transport/ref_server_test_util.h"
+#include "net/transport/server_list.h"
+#include "platform/registry.h"
 #include "platform/socket.h"
 
 namespace net {
@@ -239,6 +246,41 @@ TEST(KexoLibGrid, ReferenceServerAnnouncesAndAnswers) {
     const auto answer = grid.Request(pinb.TxRecord(), 10000);
     ASSERT_TRUE(answer);
     EXPECT_EQ(std::string(answer->begin(), answer->end()), Rec("PINR", E(3, 16)));
+}
+
+// The list the server dialog shows: the add-in's own grid on port 8310, listening where the setting says (here
+// the loopback interface), with a reference server announcing itself on the same port.
+TEST(NearbyServers, ListsTheServersThatAnswerTheProbe) {
+    if (!testing::RefServer::Available()) GTEST_SKIP() << "reference server not built";
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "nearby_servers";
+    std::filesystem::remove_all(dir);
+    ::setenv("VELTRANA_REGISTRY", (dir / "registry").string().c_str(), 1);
+    ASSERT_TRUE(platform::RegistryWriteString(platform::Hive::CurrentUser, kSettingsKey, kDiscoveryInterfacesValue,
+                                              "127.0.0.1"));
+    testing::RefServer server;  // the fixed discovery ports, shared through address reuse
+    ASSERT_NE(server.port(), 0);
+    const std::string ports = server.ReadLine();
+    if (ports.find("udp ports 8310 ") == std::string::npos) GTEST_SKIP() << "port 8310 not available: " << ports;
+
+    EXPECT_EQ(SearchNearbyServers(), 1);
+    const std::string address = "127.0.0.1:" + std::to_string(server.port());
+    std::vector<KexoLibGridNode> found;
+    ASSERT_TRUE(Eventually([&] {
+        found = NearbyServers();
+        for (const auto& n : found) {
+            if (n.text2 == address) return true;  // this test's server (others may announce themselves too)
+        }
+        return false;
+    }));
+    const auto ours = std::find_if(found.begin(), found.end(), [&](const auto& n) { return n.text2 == address; });
+    EXPECT_EQ(ours->name, "Veltrana Server");
+    EXPECT_EQ(ours->AddressText(), "127.0.0.1");
+    EXPECT_TRUE(ours->IsAutomatic());
+    EXPECT_FALSE(ours->IsGrid());
+    EXPECT_TRUE(GridNode(0, 0));  // over every grid
+    EXPECT_TRUE(GridNode(KexoLibGrid::kDiscoveryPort, 0));
+    ::unsetenv("VELTRANA_REGISTRY");
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
