@@ -262,8 +262,15 @@ std::optional<INT_PTR> Win32View::OnNotify(const NMHDR& header, LPARAM lParam) {
 void Win32View::ListViewSelectionChanged(int id) {
     pendingSelections_.erase(std::remove(pendingSelections_.begin(), pendingSelections_.end(), id),
                              pendingSelections_.end());
-    const std::vector<int> rows = SelectedRows(id);
+    std::vector<int> rows = SelectedRows(id);
+    std::vector<int>& known = knownSelections_[id];
+    if (rows == known) return;  // a click on the selected row deselects and selects it again
+    known = rows;
     Dispatch({id, Event::kSelectionChanged, rows.empty() ? -1 : rows.front()});
+}
+
+void Win32View::RememberSelection(int id) {
+    if (ListClassOf(Control(id)) == ListClass::kListView) knownSelections_[id] = SelectedRows(id);
 }
 
 TreeItem Win32View::TreeItemAtCursorOrSelected(HWND tree) const {
@@ -354,7 +361,10 @@ void Win32View::ClearRows(int id) {
     HWND list = Control(id);
     Quiet quiet(*this);
     switch (ListClassOf(list)) {
-        case ListClass::kListView: ::SendMessageA(list, LVM_DELETEALLITEMS, 0, 0); break;
+        case ListClass::kListView:
+            ::SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+            RememberSelection(id);
+            break;
         case ListClass::kListBox: ::SendMessageA(list, LB_RESETCONTENT, 0, 0); break;
         case ListClass::kComboBox: ::SendMessageA(list, CB_RESETCONTENT, 0, 0); break;
         case ListClass::kNone: break;
@@ -512,6 +522,7 @@ void Win32View::SelectRow(int id, int row) {
                 SetListViewRowState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
                 ::SendMessageA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
             }
+            RememberSelection(id);
             break;
         }
         case ListClass::kListBox:

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,6 +109,8 @@ private:
     std::optional<INT_PTR> OnCommand(WPARAM wParam, LPARAM lParam);
     std::optional<INT_PTR> OnNotify(const NMHDR& header, LPARAM lParam);
     void ListViewSelectionChanged(int id);
+    // The selection the presenter knows of: set by its own changes, and by each event it was told.
+    void RememberSelection(int id);
     TreeItem TreeItemAtCursorOrSelected(HWND tree) const;
     MenuChange& ChangeOf(int command);
     void ApplyMenuChanges(HMENU menu) const;
@@ -118,6 +121,7 @@ private:
     std::shared_ptr<Win32Poster> poster_;
     std::vector<MenuChange> menuChanges_;
     std::vector<int> pendingSelections_;  // list views whose selection settles with the next kSettleMessage
+    std::map<int, std::vector<int>> knownSelections_;
     mutable int quiet_ = 0;
     bool closed_ = false;
     bool focusPlaced_ = false;
