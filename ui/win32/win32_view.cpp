@@ -262,15 +262,25 @@ std::optional<INT_PTR> Win32View::OnNotify(const NMHDR& header, LPARAM lParam) {
 void Win32View::ListViewSelectionChanged(int id) {
     pendingSelections_.erase(std::remove(pendingSelections_.begin(), pendingSelections_.end(), id),
                              pendingSelections_.end());
-    std::vector<int> rows = SelectedRows(id);
-    std::vector<int>& known = knownSelections_[id];
-    if (rows == known) return;  // a click on the selected row deselects and selects it again
-    known = rows;
-    Dispatch({id, Event::kSelectionChanged, rows.empty() ? -1 : rows.front()});
+    const std::intptr_t item = SelectionItem(id);
+    // A click on the selected row, or the last step of a change already told, changes nothing the presenter sees.
+    std::intptr_t& known = knownSelections_.try_emplace(id, -1).first->second;
+    if (item == known) return;
+    known = item;
+    Dispatch({id, Event::kSelectionChanged, item});
+}
+
+std::intptr_t Win32View::SelectionItem(int id) const {
+    HWND list = Control(id);
+    const auto focused = static_cast<int>(::SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    if (focused >= 0 && (::SendMessageA(list, LVM_GETITEMSTATE, static_cast<WPARAM>(focused), LVIS_SELECTED) & LVIS_SELECTED) != 0) {
+        return focused;
+    }
+    return ::SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
 }
 
 void Win32View::RememberSelection(int id) {
-    if (ListClassOf(Control(id)) == ListClass::kListView) knownSelections_[id] = SelectedRows(id);
+    if (ListClassOf(Control(id)) == ListClass::kListView) knownSelections_[id] = SelectionItem(id);
 }
 
 TreeItem Win32View::TreeItemAtCursorOrSelected(HWND tree) const {

@@ -109,7 +109,9 @@ private:
     std::optional<INT_PTR> OnCommand(WPARAM wParam, LPARAM lParam);
     std::optional<INT_PTR> OnNotify(const NMHDR& header, LPARAM lParam);
     void ListViewSelectionChanged(int id);
-    // The selection the presenter knows of: set by its own changes, and by each event it was told.
+    // A list view's selected row as events name it: the focused row when selected, else the first selected, or -1.
+    std::intptr_t SelectionItem(int id) const;
+    // The row the presenter knows as selected: set by its own changes, and by each event it was told.
     void RememberSelection(int id);
     TreeItem TreeItemAtCursorOrSelected(HWND tree) const;
     MenuChange& ChangeOf(int command);
@@ -121,7 +123,7 @@ private:
     std::shared_ptr<Win32Poster> poster_;
     std::vector<MenuChange> menuChanges_;
     std::vector<int> pendingSelections_;  // list views whose selection settles with the next kSettleMessage
-    std::map<int, std::vector<int>> knownSelections_;
+    std::map<int, std::intptr_t> knownSelections_;
     mutable int quiet_ = 0;
     bool closed_ = false;
     bool focusPlaced_ = false;

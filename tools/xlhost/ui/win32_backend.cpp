@@ -511,20 +511,31 @@ bool Win32UiBackend::ClickRow(WindowId window, int id, const RowRef& row, RowCli
     int index = -1;
     if (!FindListRow(control, row, id, index, error)) return false;
     if (kind == ControlKind::kListView) {
-        // A click selects exactly that row. Both changes are posted, so that the dialog's thread makes them one
-        // after the other, as it would for a click, before it tells its presenter the selection changed (the
-        // list's messages take pointers and are not marshalled; the pointers are good within this process).
-        auto none = std::make_shared<LVITEMA>();
-        none->stateMask = LVIS_SELECTED;
-        auto one = std::make_shared<LVITEMA>();
-        one->stateMask = one->state = LVIS_SELECTED | LVIS_FOCUSED;
-        ::PostMessageA(control, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(none.get()));
-        ::PostMessageA(control, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(one.get()));
+        // A click selects exactly that row. The row is selected (and focused) first and the others deselected
+        // after, each change a message of its own: the list never passes through an empty selection, so the view
+        // tells its presenter once, of this row, however the dialog's thread interleaves the messages. The
+        // list's messages take pointers and are not marshalled; the pointers are good within this process.
+        std::vector<std::shared_ptr<LVITEMA>> changes;
+        auto post = [&](int row, UINT state) {
+            auto change = std::make_shared<LVITEMA>();
+            change->stateMask = state == 0 ? LVIS_SELECTED : state;
+            change->state = state;
+            ::PostMessageA(control, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(change.get()));
+            changes.push_back(std::move(change));
+        };
+        std::vector<int> selected;
+        for (int r = -1; (r = static_cast<int>(win32::Ask(control, LVM_GETNEXTITEM, static_cast<WPARAM>(r), LVNI_SELECTED)
+                                                      .value_or(-1))) >= 0;) {
+            selected.push_back(r);
+        }
+        post(index, LVIS_SELECTED | LVIS_FOCUSED);
+        for (int r : selected) {
+            if (r != index) post(r, 0);
+        }
         ::PostMessageA(control, LVM_ENSUREVISIBLE, static_cast<WPARAM>(index), FALSE);
         if (!WaitHandled(handle, error)) {
             std::lock_guard<std::mutex> hold(mutex_);
-            inFlight_.push_back(none);
-            inFlight_.push_back(one);
+            inFlight_.insert(inFlight_.end(), changes.begin(), changes.end());
             return false;
         }
         if (click == RowClick::kSelect) return true;
