@@ -237,16 +237,17 @@ std::optional<INT_PTR> Win32View::OnNotify(const NMHDR& header, LPARAM lParam) {
         return TRUE;
     }
     if (IsClass(from, WC_TREEVIEWA)) {
-        const auto& tree = *reinterpret_cast<const NMTREEVIEWA*>(lParam);  // the W form has the same layout
+        // TVN_ notifications carry an NMTREEVIEW; the A and W forms have the same layout up to the text pointers.
+        auto tree = [lParam] { return reinterpret_cast<const NMTREEVIEWA*>(lParam); };
         switch (header.code) {
             case TVN_SELCHANGEDA:
             case TVN_SELCHANGEDW:
-                if (quiet_ == 0) Dispatch({id, Event::kSelectionChanged, FromTreeItem(tree.itemNew.hItem)});
+                if (quiet_ == 0) Dispatch({id, Event::kSelectionChanged, FromTreeItem(tree()->itemNew.hItem)});
                 break;
             case TVN_ITEMEXPANDINGA:
             case TVN_ITEMEXPANDINGW:
-                if (quiet_ == 0 && (tree.action & TVE_EXPAND) != 0) {
-                    Dispatch({id, Event::kItemExpanding, FromTreeItem(tree.itemNew.hItem)});
+                if (quiet_ == 0 && (tree()->action & TVE_EXPAND) != 0) {
+                    Dispatch({id, Event::kItemExpanding, FromTreeItem(tree()->itemNew.hItem)});
                 }
                 break;
             case NM_DBLCLK: Dispatch({id, Event::kDoubleClicked, TreeItemAtCursorOrSelected(from)}); break;
@@ -300,9 +301,11 @@ void Win32View::SetText(int id, std::string_view text) {
 
 std::string Win32View::Text(int id) const {
     HWND control = Control(id);
-    // Lists, trees and progress bars show no text of their own ("List1" is the script's placeholder).
-    if (control == nullptr || ListClassOf(control) != ListClass::kNone || IsClass(control, WC_TREEVIEWA) ||
-        IsClass(control, PROGRESS_CLASSA)) {
+    // Lists, trees and progress bars show no text of their own ("List1" is the script's placeholder); a combo
+    // box's text is its edit's.
+    const ListClass list = ListClassOf(control);
+    if (control == nullptr || list == ListClass::kListView || list == ListClass::kListBox ||
+        IsClass(control, WC_TREEVIEWA) || IsClass(control, PROGRESS_CLASSA)) {
         return {};
     }
     return WindowText(control);

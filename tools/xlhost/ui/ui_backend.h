@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,12 +51,5 @@ public:
     // A PNG of the window (Windows); the headless backend writes Dump() to FILE with ".txt" for ".png".
     virtual bool Shot(WindowId window, const std::string& file, std::string& error) = 0;
 };
-
-}  // namespace xlhost::ui
-
-namespace xlhost::ui {
-
-// The window system of this build (ui_backend_win32.cpp, ui_backend_posix.cpp).
-std::unique_ptr<UiBackend> MakeUiBackend();
 
 }  // namespace xlhost::ui

@@ -635,6 +635,15 @@ bool Win32UiBackend::Close(WindowId window, std::string& error) {
         ::PostMessageA(handle, WM_CLOSE, 0, 0);
         return WaitHandled(handle, error);
     }
+    if (win32::IsMessageBoxWindow(handle)) {
+        // As its close box would: the box answers Cancel, or No, or OK, whichever it has.
+        for (const char* button : {"Cancel", "No", "OK"}) {
+            HWND control = ::GetDlgItem(handle, AnswerId(button));
+            if (control != nullptr && (::GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE) != 0) {
+                return Answer(window, button, error);
+            }
+        }
+    }
     HWND owner = ::GetWindow(handle, GW_OWNER);
     HWND after = owner ? win32::SyncTarget(owner) : win32::SyncTarget(handle);
     if (after == handle) after = nullptr;

@@ -60,8 +60,11 @@ std::string Quote(std::string_view text) {
     return out + '"';
 }
 
+// Lists, trees and progress bars show no text of their own ("List1" is the script's placeholder); a combo box's
+// text is its edit's.
 bool ShowsNoText(std::optional<ControlKind> kind) {
-    return kind && (::ui::win32::IsListKind(*kind) || *kind == ControlKind::kTreeView || *kind == ControlKind::kProgress);
+    return kind && (*kind == ControlKind::kListView || *kind == ControlKind::kListBox ||
+                    *kind == ControlKind::kTreeView || *kind == ControlKind::kProgress);
 }
 
 std::string BoxRowText(HWND list, int row, bool box) {

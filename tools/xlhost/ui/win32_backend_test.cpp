@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "resources/dialog_ids.h"
-#include "tools/xlhost/ui/ui_backend.h"
+#include "tools/xlhost/ui/win32_backend.h"
 #include "ui/dialog_presenter.h"
 #include "ui/dialogs.h"
 #include "ui/win32/win32_dialog.h"
@@ -435,7 +435,7 @@ void Scene(UiBackend& backend, const std::function<void()>& modal, const std::fu
 int main(int argc, char** argv) {
     const std::string shots = argc > 1 ? argv[1] : ".";
     ::CreateDirectoryA(shots.c_str(), nullptr);
-    auto backend = xlhost::ui::MakeUiBackend();
+    auto backend = std::make_unique<xlhost::ui::Win32UiBackend>();
 
     ServerListProbe serverList;
     int result = 0;
