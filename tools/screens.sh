@@ -39,6 +39,38 @@ mkdir -p "$out"
 # Wine does not translate Unix paths in arguments: pass them as Z:\...
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
+# A server that takes its time: it accepts, holds the connection for three seconds and closes it, so that the
+# status window of a catalogue scan stays up long enough to be pictured. Only on 127.0.0.1.
+slow_port_file="$(mktemp)"
+python3 - "$slow_port_file" <<'PY' &
+import socket, sys, threading, time
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(8)
+with open(sys.argv[1], "w") as f:
+    f.write(str(listener.getsockname()[1]))
+def hold(connection):
+    time.sleep(3)
+    connection.close()
+while True:
+    connection, _ = listener.accept()
+    threading.Thread(target=hold, args=(connection,), daemon=True).start()
+PY
+slow_pid=$!
+trap 'kill "$slow_pid" 2>/dev/null || true; veltrana_wine_stop' EXIT
+for _ in $(seq 50); do [ -s "$slow_port_file" ] && break; sleep 0.1; done
+slow="127.0.0.1:$(cat "$slow_port_file")"
+rm -f "$slow_port_file"
+
+# Every script sees the same servers; discovery listens on the loopback interface only.
+key='HKCU\Software\Brantwell\VeltranaExcel'
+settings=(
+  --reg "$key\DiscoveryInterfaces=127.0.0.1"
+  --reg "$key\Server=$slow"
+  --reg "$key\Server.1=$slow" --reg "$key\Server.1.d=Head office reports"
+  --reg "$key\Server.2=127.0.0.1:7072" --reg "$key\Server.2.d=Store 12 (Tauranga)"
+)
+
 failed=0
 for script in "${scripts[@]}"; do
   name="$(basename "$script" .ui)"
@@ -46,11 +78,14 @@ for script in "${scripts[@]}"; do
   if [ -z "$args" ]; then
     args="sheet $(winpath "$scripts_dir/empty.sheet") --command fSetupServer"
   fi
+  # "@SLOW@" in a script stands for the slow server's address.
+  steps="$out/$name.steps.ui"
+  sed "s/@SLOW@/$slow/g" "$script" >"$steps"
   echo "== $name"
   status=0
   # shellcheck disable=SC2086  # the arguments are words of the script's own line
-  (cd "$out" && bash "$root/tools/with-display.sh" wine "$build/bin/xlhost.exe" --ui "$(winpath "$script")" $args) \
-    </dev/null >"$out/$name.log" 2>&1 || status=$?
+  (cd "$out" && bash "$root/tools/with-display.sh" wine "$build/bin/xlhost.exe" "${settings[@]}" \
+      --ui "$(winpath "$steps")" $args) </dev/null >"$out/$name.log" 2>&1 || status=$?
   if [ "$status" -ne 0 ]; then
     echo "screens: $name failed (exit $status):" >&2
     sed 's/^/  /' "$out/$name.log" >&2

@@ -66,6 +66,9 @@ guarded bash -c '
   veltrana_wine_stop
   exit "$status"' wine-tests "$jobs"
 
+step "Dialogs under Wine: screenshots in build/screens"
+guarded bash tools/screens.sh build/win
+
 if [ -x tools/run-fuzzers.sh ] || [ -f tools/run-fuzzers.sh ]; then
   step "Fuzzing (${fuzz_seconds}s per target)"
   bash tools/run-fuzzers.sh build/fuzz "$fuzz_seconds"
