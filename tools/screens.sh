@@ -39,7 +39,7 @@ mkdir -p "$out"
 # Wine does not translate Unix paths in arguments: pass them as Z:\...
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
-# A server that takes its time: it accepts, holds the connection for three seconds and closes it, so that the
+# A server that takes its time: it accepts, holds the connection for ten seconds and closes it, so that the
 # status window of a catalogue scan stays up long enough to be pictured. Only on 127.0.0.1.
 slow_port_file="$(mktemp)"
 python3 - "$slow_port_file" <<'PY' &
@@ -50,7 +50,7 @@ listener.listen(8)
 with open(sys.argv[1], "w") as f:
     f.write(str(listener.getsockname()[1]))
 def hold(connection):
-    time.sleep(3)
+    time.sleep(10)
     connection.close()
 while True:
     connection, _ = listener.accept()
