@@ -1,8 +1,10 @@
 # Checks that the built add-in exports exactly the names of BrantwellVeltrana.def and, for the Windows
-# XLL, that it imports only system DLLs.
+# XLLs, that it imports only system DLLs. pe64 is the 64-bit XLL, whose names carry no 32-bit decoration.
 #   cmake -DMODE=pe  -DTOOL=<objdump> -DMODULE=<file.xll> -DDEF=<file.def> -P check_exports.cmake
+#   cmake -DMODE=pe64 -DTOOL=<objdump> -DMODULE=<file64.xll> -DDEF=<file.def> -P check_exports.cmake
 #   cmake -DMODE=elf -DTOOL=<nm>      -DMODULE=<file.so>  -DDEF=<file.def> -P check_exports.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/module_def.cmake)
 
 file(STRINGS "${DEF}" _def_lines)
 set(_expected "")
@@ -19,13 +21,15 @@ foreach(_line IN LISTS _def_lines)
     set(_name "${CMAKE_MATCH_1}")
     if(MODE STREQUAL "elf")
       string(REGEX REPLACE "@[0-9]+$" "" _name "${_name}")
+    elseif(MODE STREQUAL "pe64")
+      veltrana_export_name64("${_name}" _name)
     endif()
     list(APPEND _expected "${_name}")
   endif()
 endforeach()
 list(SORT _expected)
 
-if(MODE STREQUAL "pe")
+if(MODE MATCHES "^pe(64)?$")
   execute_process(COMMAND "${TOOL}" -p "${MODULE}" OUTPUT_VARIABLE _out RESULT_VARIABLE _rc)
   if(NOT _rc EQUAL 0)
     message(FATAL_ERROR "${TOOL} failed on ${MODULE}")
@@ -73,7 +77,7 @@ elseif(MODE STREQUAL "elf")
     endif()
   endforeach()
 else()
-  message(FATAL_ERROR "MODE must be pe or elf")
+  message(FATAL_ERROR "MODE must be pe, pe64 or elf")
 endif()
 list(SORT _actual)
 
