@@ -57,9 +57,11 @@ if(MODE MATCHES "^pe(64)?$")
     string(REGEX REPLACE "DLL Name: " "" _dll "${_import}")
     string(STRIP "${_dll}" _dll)
     string(TOLOWER "${_dll}" _lower)
-    # The C++ runtime must be linked in, and Excel4v is found at run time, not imported.
-    if(_lower MATCHES "^(lib|zlib)" OR _lower STREQUAL "xlcall32.dll")
-      message(FATAL_ERROR "the add-in must not import ${_dll}")
+    # Only libraries every Windows installation has: the C++ runtime, zlib and libpng are linked in, and
+    # Excel4v is found at run time, not imported from XLCall32.dll.
+    if(NOT _lower MATCHES "^(kernel32|user32|gdi32|advapi32|shell32|shlwapi|ole32|oleaut32|comctl32|comdlg32|crypt32|bcrypt|wininet|ws2_32|iphlpapi|msvcrt|version|uxtheme|winspool)\\.(dll|drv)$"
+       AND NOT _lower MATCHES "^api-ms-win-")
+      message(FATAL_ERROR "the add-in must import only Windows system DLLs, not ${_dll}")
     endif()
     message(STATUS "imports ${_dll}")
   endforeach()
