@@ -2,7 +2,8 @@
 # XLLs, that it imports only system DLLs. pe64 is the 64-bit XLL, whose names carry no 32-bit decoration.
 #   cmake -DMODE=pe  -DTOOL=<objdump> -DMODULE=<file.xll> -DDEF=<file.def> -P check_exports.cmake
 #   cmake -DMODE=pe64 -DTOOL=<objdump> -DMODULE=<file64.xll> -DDEF=<file.def> -P check_exports.cmake
-#   cmake -DMODE=elf -DTOOL=<nm>      -DMODULE=<file.so>  -DDEF=<file.def> -P check_exports.cmake
+#   cmake -DMODE=elf -DTOOL=<nm>      -DMODULE=<file.so>  -DDEF=<file.def> [-DEXTRA=name;...] -P check_exports.cmake
+# EXTRA names the Linux module's exports beyond the .def (the UI driver entry point).
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/module_def.cmake)
 
@@ -27,6 +28,9 @@ foreach(_line IN LISTS _def_lines)
     list(APPEND _expected "${_name}")
   endif()
 endforeach()
+if(MODE STREQUAL "elf" AND EXTRA)
+  list(APPEND _expected ${EXTRA})
+endif()
 list(SORT _expected)
 
 if(MODE MATCHES "^pe(64)?$")

@@ -26,12 +26,13 @@ HOST_TIMEOUT_SECONDS = 300
 
 
 class Server:
-    def __init__(self, binary, extra=(), discovery=False):
-        """discovery: answer discovery on this machine's loopback interface, on the usual ports (tests that use
-        it share the ctest resource lock "discovery-ports")."""
+    """discovery: keep the server's UDP discovery (its fixed ports, the loopback interface unless extra names
+    --discovery-interface); prefix: a command the server runs under, such as ["ip", "netns", "exec", NAME]."""
+
+    def __init__(self, binary, extra=(), discovery=False, prefix=()):
         self.data = tempfile.mkdtemp(prefix="vts-host-test-")
-        switches = ["--discovery-interface", "127.0.0.1"] if discovery else ["--no-discovery"]
-        self.process = subprocess.Popen([binary, "--data", self.data, "--port", "0", *switches, *extra],
+        quiet = [] if discovery else ["--no-discovery"]
+        self.process = subprocess.Popen([*prefix, binary, "--data", self.data, "--port", "0", *quiet, *extra],
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         first = self.process.stdout.readline().strip()
         if not first.startswith("listening on 127.0.0.1:"):
@@ -71,19 +72,21 @@ class Host:
         return f'=REGISTER("{self.addin}","{procedure}","{type_text}","{name}")'
 
     def run(self, settings, formulas=(), sheet=None, threads=None, ui=None, command=None, work=None,
-            defaults=True, display=None):
+            defaults=True, display=None, prefix=()):
         """Evaluates formulas (eval), or a sheet text when given, in a fresh folder.
 
         ui: a --ui script text (with command: the sheet's --command); work: a folder kept between runs (its
         settings store and data folder too), so a later run sees what an earlier one stored; defaults=False writes
-        only the given settings; display: a Display to show windows on (Wine), else none is shown.
+        only the given settings; display: a Display to show windows on (Wine), else none is shown; prefix: a
+        command the host runs under, such as ["ip", "netns", "exec", NAME].
         """
+        args = (settings, formulas, sheet, threads, ui, command, defaults, display, prefix)
         if work is not None:
-            return self._run(work, settings, formulas, sheet, threads, ui, command, defaults, display)
+            return self._run(work, *args)
         with tempfile.TemporaryDirectory(prefix="xlhost-test-") as folder:
-            return self._run(folder, settings, formulas, sheet, threads, ui, command, defaults, display)
+            return self._run(folder, *args)
 
-    def _run(self, work, settings, formulas, sheet, threads, ui, command_name, defaults, display):
+    def _run(self, work, settings, formulas, sheet, threads, ui, command_name, defaults, display, prefix):
         env = dict(os.environ)
         env["VELTRANA_REGISTRY"] = os.path.join(work, "registry")
         env["APPDATA"] = os.path.join(work, "appdata")
@@ -95,7 +98,7 @@ class Host:
         os.makedirs(env["APPDATA"], exist_ok=True)
         if self.wine:
             env["LC_ALL"] = "C.UTF-8"
-        command = (["wine"] if self.wine else []) + [self.xlhost, "--addin", self.addin]
+        command = [*prefix] + (["wine"] if self.wine else []) + [self.xlhost, "--addin", self.addin]
         if threads:
             command += ["--threads", str(threads)]
         if ui is not None:

@@ -1,5 +1,6 @@
 #include "net/transport/kexo_lib_host.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -8,7 +9,9 @@
 #include "base/mutex.h"
 #include "base/no_destructor.h"
 #include "base/thread_annotations.h"
+#include "net/kexo_field.h"
 #include "net/transport/byte_counters.h"
+#include "net/transport/kexo_lib_grid.h"
 #include "net/transport/login_record.h"
 #include "net/transport/reply_framing.h"
 #include "net/transport/socket_stream.h"
@@ -233,7 +236,7 @@ std::vector<std::uint8_t> KexoLibHost::LoginRecord() const {
     f.identity = identity_;
     f.secondText = secondText_;
     f.processId = platform::CurrentProcessId();
-    f.protocol = static_cast<std::int32_t>(protocol_);
+    f.protocol = static_cast<std::int32_t>(protocol_.load());
     f.clientNumber = clientNumber_;
     f.credentials = credentials_ ? &*credentials_ : nullptr;
     return BuildLoginRecord(f);
@@ -304,16 +307,70 @@ bool KexoLibHost::Execute(std::span<const std::uint8_t> request, int receiveTime
                           const ExchangeOptions* options, HostReply& reply, TransportError& error) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     reply = HostReply{};
-    if (spec_.grid) {
-        // Requests to the local-network grid need server discovery, which this build does not have.
-        error.Set(kRoutineExecute, "grid unavailable", 1);
-        reply.status |= HostReply::kNoConnection;
-        return false;
-    }
+    if (spec_.grid) return ExecuteGrid(request, receiveTimeoutSeconds, options, reply, error);
     if (!spec_.disk.empty() || !spec_.email.empty() || !spec_.tableHandler.empty()) {
         return ExecuteChannel(request, error);
     }
     return ExecuteNative(request, receiveTimeoutSeconds, options, reply, error);
+}
+
+// The grid: to every node at once (exchange options bit 0 or 1), or as one request answered by the first
+// server that replies. The answer record is loaded as a native reply would be.
+bool KexoLibHost::ExecuteGrid(std::span<const std::uint8_t> request, int receiveTimeoutSeconds,
+                              const ExchangeOptions* options, HostReply& reply, TransportError& error) {
+    KexoLibGrid& grid = GridForPort(port());
+    if (options != nullptr && (options->flags & kGridSendToAll) != 0) {
+        if (request.size() > kGridMaxRequestBytes) {
+            error.Set(kRoutineExecute, "grid record too large", 4);
+            return false;
+        }
+        if (grid.SendToAll(request) > 0) return true;
+        error.Set(kRoutineExecute, "grid send", 1);
+        reply.status |= HostReply::kNoConnection;
+        return false;
+    }
+    int timeoutMs = options != nullptr && options->gridTimeoutMs >= 0 ? options->gridTimeoutMs
+                                                                      : KexoLibGrid::kDefaultRequestTimeoutMs;
+    // A caller's receive time-out bounds the wait as it bounds a native reply.
+    if (receiveTimeoutSeconds >= 0) timeoutMs = static_cast<int>(std::min<long long>(timeoutMs, receiveTimeoutSeconds * 1000LL));
+    if (request.size() > kGridMaxRequestBytes) {
+        error.Set(kRoutineExecute, "grid record too large", 4);
+        return false;
+    }
+    if (grid.ReadyListeners() == 0) {
+        error.Set(kRoutineExecute, "grid has no listener", 1);
+        reply.status |= HostReply::kNoConnection;
+        return false;
+    }
+    const std::optional<std::vector<std::uint8_t>> answer = grid.Request(request, timeoutMs);
+    if (!answer) {
+        error.Set(kRoutineExecute, "grid no answer", 1);
+        reply.status |= HostReply::kTimedOut;
+        return false;
+    }
+    if (answer->size() < kRecordHeaderSize) {
+        error.Set(kRoutineExecute, "grid bad answer", 3);
+        return false;
+    }
+    const std::string_view type(reinterpret_cast<const char*>(answer->data()), 4);
+    // Bounded by its own stated length when that is shorter than the bytes received.
+    const ByteRange record = FirstRecord(ByteRange(*answer));
+    reply.record.assign(record.begin(), record.end());
+    if (type == "KXER") {
+        reply.kind = HostReply::Kind::Error;
+        error.Set(kRoutineExecute, "KXER", 0);
+        return false;
+    }
+    if (type == "ARAY") {
+        reply.kind = HostReply::Kind::Array;
+    } else if (type == "QEOF") {
+        reply.endOfData = true;
+        reply.kind = reply.record.size() > kRecordHeaderSize ? HostReply::Kind::EndOfData : HostReply::Kind::None;
+        if (reply.kind == HostReply::Kind::None) reply.record.clear();
+    } else {
+        reply.kind = HostReply::Kind::Record;
+    }
+    return true;
 }
 
 bool KexoLibHost::ExecuteNative(std::span<const std::uint8_t> request, int timeout, const ExchangeOptions* options,

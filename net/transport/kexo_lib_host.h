@@ -7,6 +7,7 @@
 // kLongestReplyWait when the caller set none (callers on Excel's calculation threads always set one).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,7 +51,7 @@ enum class SpecSource { AddIn, Worksheet };
 struct ExchangeOptions {
     static constexpr std::uint32_t kNoReply = 1;  // bit 0: send and return without reading a reply
     std::uint32_t flags = 0;
-    int gridTimeoutMs = -1;  // grid requests; negative means 30,000
+    int gridTimeoutMs = -1;  // grid requests; negative means 30,000 (bounded by the receive time-out)
     std::int64_t deadline = 0;
 };
 
@@ -93,6 +94,9 @@ struct HostTimings {
     int keepAliveCheckMs = 500;     // an open socket must be writable within this before reuse
     int testAnswerMs = 20000;       // connection test: wait for the answer to "KEX?"
 };
+
+// On the grid host, exchange option bits 0 and 1 send the record to every node without waiting for an answer.
+inline constexpr std::uint32_t kGridSendToAll = 3;
 
 class KexoLibHost {
 public:
@@ -166,6 +170,8 @@ private:
     bool SendAll(const std::uint8_t* data, std::size_t length);
     std::vector<std::uint8_t> LoginRecord() const;
     bool ExecuteChannel(std::span<const std::uint8_t> request, TransportError& error);
+    bool ExecuteGrid(std::span<const std::uint8_t> request, int receiveTimeoutSeconds, const ExchangeOptions* options,
+                     HostReply& reply, TransportError& error);
     bool ExecuteNative(std::span<const std::uint8_t> request, int receiveTimeoutSeconds,
                        const ExchangeOptions* options, HostReply& reply, TransportError& error);
     bool Resolve(std::size_t entry, std::uint32_t& address);
@@ -180,7 +186,8 @@ private:
     std::int32_t clientNumber_ = 0;
     std::optional<KexoLibAuthoriseRequest> credentials_;
     platform::SocketHandle socket_ = platform::kInvalidSocket;
-    Protocol protocol_ = Protocol::kUnknown;
+    // Atomic: the grid host is shared by every calculation thread, and each sets protocol 2 before its request.
+    std::atomic<Protocol> protocol_{Protocol::kUnknown};
     Protocol fixedProtocol_ = Protocol::kUnknown;
     bool private_ = false;
     bool trace_ = false;

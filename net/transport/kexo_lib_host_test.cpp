@@ -5,9 +5,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
+#include "net/transport/discovery_interfaces.h"
 #include "net/transport/fake_server_test_util.h"
+#include "net/transport/server_list.h"
+#include "platform/registry.h"
 
 namespace net {
 namespace {
@@ -281,11 +286,28 @@ TEST_F(HostTest, DiskChannelAppendsTheRecord) {
     EXPECT_EQ(content, Record("PINB") + Record("PINB"));
 }
 
+// With discovery off ("none") the grid host has no listener: its requests fail at once, sending nothing.
 TEST_F(HostTest, GridRequestsFailCleanly) {
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "grid_host_none";
+    std::filesystem::remove_all(dir);
+    ::setenv("VELTRANA_REGISTRY", (dir / "registry").string().c_str(), 1);
+    ASSERT_TRUE(platform::RegistryWriteString(platform::Hive::CurrentUser, kSettingsKey, kDiscoveryInterfacesValue,
+                                              "none"));
+    for (std::uint32_t flags : {0u, kGridSendToAll}) {
+        HostReply reply;
+        TransportError error;
+        ExchangeOptions options;
+        options.flags = flags;
+        EXPECT_FALSE(KexoLibHost::GridHost()->Execute(B(Record("PINB")), 5, &options, reply, error)) << flags;
+        EXPECT_EQ(error.logicalError, 1) << flags;
+        EXPECT_EQ(reply.status & HostReply::kNoConnection, HostReply::kNoConnection) << flags;
+    }
     HostReply reply;
     TransportError error;
-    EXPECT_FALSE(KexoLibHost::GridHost()->Execute(B(Record("PINB")), 5, nullptr, reply, error));
-    EXPECT_EQ(error.logicalError, 1);
+    EXPECT_FALSE(KexoLibHost::GridHost()->Execute(B(Record("PINB", std::string(8001, 'x'))), 5, nullptr, reply, error));
+    EXPECT_EQ(error.line, "grid record too large");
+    ::unsetenv("VELTRANA_REGISTRY");
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(HostTest, ConnectionTestCodes) {

@@ -73,6 +73,14 @@ public:
     }
     std::uint16_t port() const { return port_; }
 
+    // The next line the server printed after its first ("" when it printed no more), e.g. its discovery ports.
+    std::string ReadLine() {
+        std::string line;
+        char ch;
+        while (out_ >= 0 && ::read(out_, &ch, 1) == 1 && ch != '\n') line += ch;
+        return line;
+    }
+
 private:
     std::filesystem::path dir_;
     pid_t pid_ = -1;

@@ -10,6 +10,7 @@ A case file holds cases; a line is a directive and its argument, '#' starts a co
 
     case NAME               starts a case
     host ARGS...            host options before the command (shell words), e.g. --reg or --threads
+    ui SCRIPT               runs the host with --ui SCRIPT (relative to the case file)
     eval FORMULA => VALUE   a formula and the line it must print; a case's formulas run in one host call
     sheet FILE ARGS...      runs `sheet FILE ARGS...` (FILE relative to the case file)
     registrations           runs `registrations`
@@ -77,6 +78,8 @@ def parse_case_file(path):
             case = cases[-1]
             if directive == "host":
                 case.host_options += shlex.split(rest)
+            elif directive == "ui":
+                case.host_options += ["--ui", ("file", os.path.join(base, rest))]
             elif directive == "eval":
                 match = re.match(r"(.*?)\s=>(?:\s(.*))?$", rest)
                 if not match:

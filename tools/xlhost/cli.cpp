@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,9 @@
 #include "tools/xlhost/host_platform.h"
 #include "tools/xlhost/registry_assignment.h"
 #include "tools/xlhost/run_modes.h"
+#include "tools/xlhost/ui/ui_backend_factory.h"
+#include "tools/xlhost/ui/ui_script.h"
+#include "tools/xlhost/ui/ui_session.h"
 
 namespace xlhost {
 namespace {
@@ -22,8 +26,8 @@ constexpr int kExitHostFailed = 1;
 constexpr int kExitBadArguments = 2;
 
 const char* const kUsage =
-    "usage: xlhost [--addin PATH] [--threads N] [--reg 'HKCU\\Software\\...\\Name=Value']... eval FORMULA...\n"
-    "       xlhost [options] sheet FILE [--select RANGE] [--command NAME]\n"
+    "usage: xlhost [--addin PATH] [--threads N] [--reg 'HKCU\\Software\\...\\Name=Value']... [--ui SCRIPT] eval FORMULA...\n"
+    "       xlhost [options] [--ui SCRIPT] sheet FILE [--select RANGE] [--command NAME]\n"
     "       xlhost [options] registrations\n";
 
 enum class Mode { Eval, Sheet, Registrations };
@@ -41,6 +45,7 @@ struct Options {
     std::vector<RegistryAssignment> registryAssignments;
     int opens = 1;              // hidden --open-twice: xlAutoOpen a second time, as a second open in Excel
     int asyncWaitMs = 30000;    // hidden --async-wait-ms: how long an asynchronous call may take
+    std::optional<ui::Script> uiScript;  // --ui: worked on the add-in's windows while the command runs
     Mode mode = Mode::Eval;
     std::vector<Expr> formulas;
     std::vector<SheetEntry> sheet;
@@ -95,6 +100,21 @@ bool ParseGlobalOption(const std::string& option, ArgReader& reader, Options& op
             return false;
         }
         options.registryAssignments.push_back(std::move(assignment));
+    } else if (option == "--ui") {
+        std::ifstream in(*value, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (!in) {
+            error = "ui: cannot read the script " + *value;
+            return false;
+        }
+        ui::Script script;
+        std::string reason;
+        if (!ui::ParseScript(text.str(), script, reason)) {
+            error = "ui: " + reason;
+            return false;
+        }
+        options.uiScript = std::move(script);
     } else if (option == "--async-wait-ms") {
         auto n = ParseInt(*value);
         if (!n || *n < 0) {
@@ -178,6 +198,10 @@ std::optional<Options> ParseArguments(std::vector<std::string> args, std::string
             error = "registrations takes no arguments";
             return std::nullopt;
         }
+        if (options.uiScript) {
+            error = "--ui goes with eval or sheet";
+            return std::nullopt;
+        }
     } else {
         error = "unknown command " + mode;
         return std::nullopt;
@@ -213,6 +237,19 @@ int Run(const Options& options) {
     }
     for (int i = 0; i < options.opens; ++i) host.OpenAddin();
 
+    // The script's driver attaches to the add-in's windows before the command or formulas start.
+    std::unique_ptr<ui::UiSession> session;
+    if (options.uiScript) {
+        auto backend = ui::MakeUiBackend(*host.Addin(), error);
+        if (!backend) {
+            std::cerr << "xlhost: ui: " << error << '\n';
+            host.CloseAddin();
+            return kExitHostFailed;
+        }
+        session = std::make_unique<ui::UiSession>(std::move(backend), *options.uiScript, std::cout);
+        session->Start();
+    }
+
     int status = 0;
     switch (options.mode) {
         case Mode::Eval: RunEval(host, options.formulas, std::cout); break;
@@ -223,6 +260,11 @@ int Run(const Options& options) {
             }
             break;
         case Mode::Registrations: RunRegistrations(host, std::cout); break;
+    }
+    if (session) {
+        const std::vector<std::string> failures = session->Finish();
+        for (const std::string& failure : failures) std::cerr << "xlhost: ui: " << failure << '\n';
+        if (!failures.empty()) status = kExitHostFailed;
     }
     host.CloseAddin();
     std::cout.flush();

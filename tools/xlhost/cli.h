@@ -1,6 +1,6 @@
 // The host's command line:
-//   xlhost [--addin PATH] [--threads N] [--reg 'HKCU\Software\...\Name=Value']... eval FORMULA...
-//   xlhost [options] sheet FILE [--select RANGE] [--command NAME]
+//   xlhost [--addin PATH] [--threads N] [--reg 'HKCU\Software\...\Name=Value']... [--ui SCRIPT] eval FORMULA...
+//   xlhost [options] [--ui SCRIPT] sheet FILE [--select RANGE] [--command NAME]
 //   xlhost [options] registrations
 #pragma once
 

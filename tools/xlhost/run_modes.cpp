@@ -3,6 +3,7 @@
 #include <exception>
 #include <future>
 #include <map>
+#include <set>
 
 #include "tools/xlhost/calculation_order.h"
 #include "tools/xlhost/coerce.h"
@@ -34,6 +35,81 @@ std::vector<Value> CellValues(const SheetEntry& entry, const Value& result) {
 
 std::string CellContent(const Cell& cell) {
     return cell.formulaText.empty() ? FormatLiteral(cell.value) : cell.formulaText;
+}
+
+// Calculates the formulas - in order, except that a formula needing a formula cell not calculated yet is
+// calculated again after that cell - and prints "CELL<TAB>result" for each of their cells in order.
+void CalculateAndPrint(ExcelHost& host, const std::vector<const SheetEntry*>& formulas, std::ostream& out,
+                       std::ostream& diagnostics) {
+    Sheet& sheet = host.GetSheet();
+    // Which formula fills each cell.
+    std::map<std::pair<int, int>, std::size_t> formulaOfCell;
+    for (std::size_t i = 0; i < formulas.size(); ++i) {
+        const Area& a = formulas[i]->range;
+        for (int r = a.rowFirst; r <= a.rowLast; ++r) {
+            for (int c = a.colFirst; c <= a.colLast; ++c) formulaOfCell[{r, c}] = i;
+        }
+    }
+    std::vector<Value> results(formulas.size());
+    auto store = [&](std::size_t i, Value result) {
+        const SheetEntry& entry = *formulas[i];
+        const std::vector<Value> cells = CellValues(entry, result);
+        for (int r = 0; r < entry.range.Rows(); ++r) {
+            for (int c = 0; c < entry.range.Cols(); ++c) {
+                const std::size_t at = static_cast<std::size_t>(r) * entry.range.Cols() + c;
+                if (at < cells.size()) sheet.SetResult(entry.range.rowFirst + r, entry.range.colFirst + c, cells[at]);
+            }
+        }
+        results[i] = std::move(result);
+    };
+    std::vector<std::size_t> circular;
+    CalculateInOrder(
+        formulas.size(),
+        [&](std::size_t i) {
+            CalculationAttempt attempt;
+            if (!formulas[i]->formula) {  // a formula a command wrote that the host cannot read
+                store(i, Value::Error(xl::xlerrName));
+                attempt.done = true;
+                return attempt;
+            }
+            CellCalculation calculation = Calculate(host, *formulas[i]->formula, formulas[i]->range);
+            if (!calculation.Waiting()) {
+                store(i, std::move(calculation.value));
+                attempt.done = true;
+                return attempt;
+            }
+            for (const auto& cell : calculation.waitingOn) {
+                auto it = formulaOfCell.find(cell);
+                if (it != formulaOfCell.end()) attempt.waitingOn.push_back(it->second);
+            }
+            return attempt;
+        },
+        [&](std::size_t i) {
+            store(i, Value::Error(xl::xlerrNA));
+            circular.push_back(i);
+        });
+
+    // Printed in file order whatever the order of calculation.
+    for (std::size_t i = 0; i < formulas.size(); ++i) {
+        const SheetEntry& entry = *formulas[i];
+        const Area& a = entry.range;
+        if (!entry.isArrayFormula) {
+            out << CellName(a.rowFirst, a.colFirst) << '\t' << FormatLiteral(results[i]) << '\n';
+            continue;
+        }
+        const std::vector<Value> cells = CellValues(entry, results[i]);
+        for (int r = 0; r < a.Rows(); ++r) {
+            for (int c = 0; c < a.Cols(); ++c) {
+                out << CellName(a.rowFirst + r, a.colFirst + c) << '\t'
+                    << FormatLiteral(cells[static_cast<std::size_t>(r) * a.Cols() + c]) << '\n';
+            }
+        }
+    }
+    if (!circular.empty()) {
+        diagnostics << "xlhost: note: circular reference, shown as #N/A:";
+        for (std::size_t i : circular) diagnostics << ' ' << AreaName(formulas[i]->range);
+        diagnostics << '\n';
+    }
 }
 
 }  // namespace
@@ -85,72 +161,11 @@ bool RunSheet(ExcelHost& host, const std::vector<SheetEntry>& entries, const std
             }
         }
     }
-    // The formulas in file order, and which formula fills each cell.
     std::vector<const SheetEntry*> formulas;
-    std::map<std::pair<int, int>, std::size_t> formulaOfCell;
     for (const SheetEntry& entry : entries) {
-        if (entry.formulaText.empty()) continue;
-        const Area& a = entry.range;
-        for (int r = a.rowFirst; r <= a.rowLast; ++r) {
-            for (int c = a.colFirst; c <= a.colLast; ++c) formulaOfCell[{r, c}] = formulas.size();
-        }
-        formulas.push_back(&entry);
+        if (!entry.formulaText.empty()) formulas.push_back(&entry);
     }
-    std::vector<Value> results(formulas.size());
-    auto store = [&](std::size_t i, Value result) {
-        const SheetEntry& entry = *formulas[i];
-        const std::vector<Value> cells = CellValues(entry, result);
-        for (int r = 0; r < entry.range.Rows(); ++r) {
-            for (int c = 0; c < entry.range.Cols(); ++c) {
-                const std::size_t at = static_cast<std::size_t>(r) * entry.range.Cols() + c;
-                if (at < cells.size()) sheet.SetResult(entry.range.rowFirst + r, entry.range.colFirst + c, cells[at]);
-            }
-        }
-        results[i] = std::move(result);
-    };
-    std::vector<std::size_t> circular;
-    CalculateInOrder(
-        formulas.size(),
-        [&](std::size_t i) {
-            CellCalculation calculation = Calculate(host, *formulas[i]->formula, formulas[i]->range);
-            CalculationAttempt attempt;
-            if (!calculation.Waiting()) {
-                store(i, std::move(calculation.value));
-                attempt.done = true;
-                return attempt;
-            }
-            for (const auto& cell : calculation.waitingOn) {
-                auto it = formulaOfCell.find(cell);
-                if (it != formulaOfCell.end()) attempt.waitingOn.push_back(it->second);
-            }
-            return attempt;
-        },
-        [&](std::size_t i) {
-            store(i, Value::Error(xl::xlerrNA));
-            circular.push_back(i);
-        });
-
-    // Printed in file order whatever the order of calculation.
-    for (std::size_t i = 0; i < formulas.size(); ++i) {
-        const SheetEntry& entry = *formulas[i];
-        const Area& a = entry.range;
-        if (!entry.isArrayFormula) {
-            out << CellName(a.rowFirst, a.colFirst) << '\t' << FormatLiteral(results[i]) << '\n';
-            continue;
-        }
-        const std::vector<Value> cells = CellValues(entry, results[i]);
-        for (int r = 0; r < a.Rows(); ++r) {
-            for (int c = 0; c < a.Cols(); ++c) {
-                out << CellName(a.rowFirst + r, a.colFirst + c) << '\t'
-                    << FormatLiteral(cells[static_cast<std::size_t>(r) * a.Cols() + c]) << '\n';
-            }
-        }
-    }
-    if (!circular.empty()) {
-        diagnostics << "xlhost: note: circular reference, shown as #N/A:";
-        for (std::size_t i : circular) diagnostics << ' ' << AreaName(formulas[i]->range);
-        diagnostics << '\n';
-    }
+    CalculateAndPrint(host, formulas, out, diagnostics);
     if (selection) sheet.Select(*selection);
     if (!command) return true;
 
@@ -163,10 +178,26 @@ bool RunSheet(ExcelHost& host, const std::vector<SheetEntry>& entries, const std
         CallerScope scope(CallerKind::Command);
         CallRegisteredFunction(host, *entry, {});
     }
+    // What the command wrote, as a sheet file would hold it; then the formulas among it, calculated.
+    std::vector<SheetEntry> written;
+    std::set<std::pair<int, int>> covered;
     for (const auto& [row, col] : sheet.WrittenCells()) {
         auto cell = sheet.GetCell(row, col);
-        out << CellName(row, col) << '\t' << (cell ? CellContent(*cell) : std::string()) << '\n';
+        out << CellName(row, col) << ": " << (cell ? CellContent(*cell) : std::string()) << '\n';
+        if (!cell || cell->formulaText.empty() || covered.contains({row, col})) continue;
+        SheetEntry entry;
+        entry.range = cell->arrayRange.value_or(Area{row, row, col, col});
+        entry.isArrayFormula = cell->arrayRange.has_value();
+        entry.formulaText = cell->formulaText;
+        entry.formula = cell->formula;
+        for (int r = entry.range.rowFirst; r <= entry.range.rowLast; ++r) {
+            for (int c = entry.range.colFirst; c <= entry.range.colLast; ++c) covered.insert({r, c});
+        }
+        written.push_back(std::move(entry));
     }
+    std::vector<const SheetEntry*> writtenFormulas;
+    for (const SheetEntry& entry : written) writtenFormulas.push_back(&entry);
+    CalculateAndPrint(host, writtenFormulas, out, diagnostics);
     return true;
 }
 

@@ -20,8 +20,9 @@ void RunEval(ExcelHost& host, const std::vector<Expr>& formulas, std::ostream& o
 // Enters the sheet and calculates its formulas: in file order, except that a formula needing a formula
 // cell not calculated yet is calculated again after that cell (formulas in a circle show #N/A, with a
 // note on `diagnostics`). Prints "CELL<TAB>result" for each formula cell in file order. Then selects
-// `selection` and runs `command` (false when no such command is registered), printing
-// "CELL<TAB>content" for each cell the command wrote.
+// `selection` and runs `command` (false when no such command is registered), printing "CELL: content" for
+// each cell the command wrote (its formula or constant as a sheet file holds it), then calculating the formulas
+// among them and printing "CELL<TAB>result" for each.
 bool RunSheet(ExcelHost& host, const std::vector<SheetEntry>& entries, const std::optional<Area>& selection,
               const std::optional<std::string>& command, std::ostream& out, std::ostream& diagnostics,
               std::string& error);

@@ -1,6 +1,6 @@
-// The Linux build has no window system: every dialog and message box goes through the headless view.
+// The Linux workbench shows every dialog and message box through the headless view.
 #include "ui/dialogs.h"
-#include "ui/headless/headless_dialogs.h"
+#include "ui/headless/headless_modal.h"
 
 namespace ui {
 

@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""Drives "Pinboard" with the server override "grid" through xlhost against the reference server on this machine.
+
+    grid_host_test.py --xlhost PATH --addin PATH --server PATH [--wine]
+
+The server keeps its UDP discovery on the loopback interface (group 239.192.6.99, time-to-live 1, the fixed ports
+8310 and 8209); the add-in listens on 127.0.0.1 only ("DiscoveryInterfaces"), so nothing leaves this machine.
+Exits 77 (skipped) when the server is not built or cannot have the grid port.
+"""
+import argparse
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from host_support import SKIPPED, Checks, Host, Server  # noqa: E402
+
+GRID_PORT = 8209
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--xlhost", required=True)
+    parser.add_argument("--addin", required=True)
+    parser.add_argument("--server", required=True)
+    parser.add_argument("--wine", action="store_true")
+    options = parser.parse_args()
+    if not os.access(options.server, os.X_OK):
+        print(f"reference server {options.server} not built: skipped")
+        return SKIPPED
+
+    host = Host(options.xlhost, options.addin, options.wine)
+    server = Server(options.server, discovery=True)
+    checks = Checks()
+    try:
+        ports = server.process.stdout.readline().strip()
+        if f"and {GRID_PORT} (grid requests)" not in ports:
+            print(f"the reference server could not take the grid port {GRID_PORT} ({ports!r}): skipped")
+            return SKIPPED
+        grid = {"DiscoveryInterfaces": "127.0.0.1", "RequestTimeout": "20"}
+        checks.case("pinboards answered over the grid", host, grid, [
+            ('=Pinboard("estate.shops",,,,,,,,,"grid")', "16"),
+            ('=Pinboard("shop.list",,,,,,,"3","2","GRID")', '"Brantwell Takapuna"'),
+            ('=Pinboard("shop.sales","AKL","2024-01-01","2024-01-31",,,,,,"grid")', "307143.4"),
+            ('=Pinboard("no.such.pinboard",,,,,,,,,"grid")', "#NAME?"),
+            ('=PinboardOld("estate.shops",,,,,,,,,"grid")', "16"),
+        ])
+        checks.case("with discovery off the grid answers nothing", host, {"DiscoveryInterfaces": "none"}, [
+            ('=Pinboard("estate.shops",,,,,,,,,"grid")', "#N/A"),
+        ])
+    finally:
+        server.stop()
+    print(f"{checks.total - checks.failed}/{checks.total} cases passed")
+    return 1 if checks.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
