@@ -36,7 +36,8 @@ geocode() {  # build xll
          APPDATA="$work/appdata" wine xlhost.exe --addin "$xll" \
            --reg 'HKCU\Software\Brantwell\VeltranaExcel\DiscoveryInterfaces=none' eval \
            "=REGISTER(\"$xll\",\"BWLVT_GeoLocation\",\"RCCCCCCC\",\"GeoLocation\")" \
-           '=GeoLocation("Tauranga")' '=GeoLocation("Tauranga",,,,,,"country")' </dev/null | tr -d '\r')"
+           '=GeoLocation("Tauranga")' '=GeoLocation("Tauranga","New Zealand",,,,,"country")' </dev/null | tr -d '\r'
+         status=$?; veltrana_wine_stop; exit $status)"
   rm -f "$folder/xlhost.exe" "$folder/XLCall32.dll"
   local position country
   position="$(sed -n 2p <<<"$out")"
