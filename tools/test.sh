@@ -75,6 +75,9 @@ step "Release kit"
 kit="$(bash tools/package.sh build/win build/win64)"
 guarded bash tests/kit/check_kit.sh "$kit" build/win build/win64
 
+step "Dialogs under Wine: screenshots in build/screens"
+guarded bash tools/screens.sh build/win
+
 if [ -x tools/run-fuzzers.sh ] || [ -f tools/run-fuzzers.sh ]; then
   step "Fuzzing (${fuzz_seconds}s per target)"
   bash tools/run-fuzzers.sh build/fuzz "$fuzz_seconds"

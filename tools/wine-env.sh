@@ -29,6 +29,16 @@ veltrana_wine_start() {
   # Exits 2 when a server for this prefix already runs; either way one runs afterwards.
   wineserver -p </dev/null >/dev/null 2>&1 || true
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  # Windows shown on a test display (tools/with-display.sh: Xvfb, no window manager) are not left to a window
+  # manager: Wine draws their title bars itself, with its caption button font, and closing a window does not
+  # wait two seconds for a window manager to acknowledge it. Headless runs are unaffected.
+  if ! grep -qs '"Managed"="N"' "$WINEPREFIX/user.reg"; then
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1 || true
+  fi
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  if [ -f /usr/share/wine/fonts/marlett.ttf ] && [ -d "$fonts" ] && [ ! -f "$fonts/marlett.ttf" ]; then
+    cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
+  fi
 }
 
 veltrana_wine_stop() {

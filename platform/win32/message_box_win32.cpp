@@ -7,28 +7,10 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/display.h"
+
 namespace platform {
 namespace {
-
-// Wine without an X or Wayland display accepts message boxes and returns at once, showing nothing.
-bool WineWithoutDisplay() {
-    HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
-    if (ntdll == nullptr || ::GetProcAddress(ntdll, "wine_get_version") == nullptr) return false;
-    return ::GetEnvironmentVariableA("DISPLAY", nullptr, 0) == 0 &&
-           ::GetEnvironmentVariableA("WAYLAND_DISPLAY", nullptr, 0) == 0;
-}
-
-bool HasVisibleDesktop() {
-    if (WineWithoutDisplay() || ::GetEnvironmentVariableA("VELTRANA_NO_DISPLAY", nullptr, 0) != 0) return false;
-    HWINSTA station = ::GetProcessWindowStation();
-    USEROBJECTFLAGS flags{};
-    DWORD needed = 0;
-    if (station == nullptr ||
-        !::GetUserObjectInformationA(station, UOI_FLAGS, &flags, sizeof flags, &needed)) {
-        return false;
-    }
-    return (flags.dwFlags & WSF_VISIBLE) != 0;
-}
 
 void WriteToStderr(std::string_view text, std::string_view caption) {
     std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(caption.size()), caption.data(),
