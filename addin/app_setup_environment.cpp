@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "addin/brantwell_veltrana_app.h"
+#include "addin/version.h"
 #include "base/no_destructor.h"
 #include "net/setup/setup_environment.h"
 #include "net/transport/server_list.h"
@@ -15,7 +16,7 @@ class AppSetupEnvironment final : public net::SetupEnvironment {
 public:
     explicit AppSetupEnvironment(CBrantwellVeltranaApp& app) : app_(app) {}
 
-    std::string VersionText() const override { return app_.buildDate; }
+    std::string VersionText() const override { return VELTRANA_VERSION; }
     // Updates come only from a source the add-in can verify; none is configured yet.
     bool HasUpdateSource() const override { return false; }
     long RequestCount() const override { return app_.requestCount.load(std::memory_order_relaxed); }

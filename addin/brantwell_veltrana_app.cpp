@@ -19,7 +19,7 @@ int CBrantwellVeltranaApp::InitInstance() {
     platform::StartSockets();  // held for the life of the process; a failure shows later as failed connections
     SetDataFolder(FindDataFolder());
     buildDate = __DATE__ " " __TIME__;
-    modulePath = platform::FindLoadedAddinPath("BrantwellVeltrana");
+    modulePath = platform::ThisAddinPath();
     std::string localPath;
     if (platform::RegistryReadString(platform::Hive::CurrentUser, kChipSettingsKey, "LocalPath", localPath))
         chipLocalPath = localPath;

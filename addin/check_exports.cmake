@@ -1,9 +1,11 @@
 # Checks that the built add-in exports exactly the names of BrantwellVeltrana.def and, for the Windows
-# XLL, that it imports only system DLLs.
+# XLLs, that it imports only system DLLs. pe64 is the 64-bit XLL, whose names carry no 32-bit decoration.
 #   cmake -DMODE=pe  -DTOOL=<objdump> -DMODULE=<file.xll> -DDEF=<file.def> -P check_exports.cmake
+#   cmake -DMODE=pe64 -DTOOL=<objdump> -DMODULE=<file64.xll> -DDEF=<file.def> -P check_exports.cmake
 #   cmake -DMODE=elf -DTOOL=<nm>      -DMODULE=<file.so>  -DDEF=<file.def> [-DEXTRA=name;...] -P check_exports.cmake
 # EXTRA names the Linux module's exports beyond the .def (the UI driver entry point).
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/module_def.cmake)
 
 file(STRINGS "${DEF}" _def_lines)
 set(_expected "")
@@ -20,6 +22,8 @@ foreach(_line IN LISTS _def_lines)
     set(_name "${CMAKE_MATCH_1}")
     if(MODE STREQUAL "elf")
       string(REGEX REPLACE "@[0-9]+$" "" _name "${_name}")
+    elseif(MODE STREQUAL "pe64")
+      veltrana_export_name64("${_name}" _name)
     endif()
     list(APPEND _expected "${_name}")
   endif()
@@ -29,7 +33,7 @@ if(MODE STREQUAL "elf" AND EXTRA)
 endif()
 list(SORT _expected)
 
-if(MODE STREQUAL "pe")
+if(MODE MATCHES "^pe(64)?$")
   execute_process(COMMAND "${TOOL}" -p "${MODULE}" OUTPUT_VARIABLE _out RESULT_VARIABLE _rc)
   if(NOT _rc EQUAL 0)
     message(FATAL_ERROR "${TOOL} failed on ${MODULE}")
@@ -57,9 +61,11 @@ if(MODE STREQUAL "pe")
     string(REGEX REPLACE "DLL Name: " "" _dll "${_import}")
     string(STRIP "${_dll}" _dll)
     string(TOLOWER "${_dll}" _lower)
-    # The C++ runtime must be linked in, and Excel4v is found at run time, not imported.
-    if(_lower MATCHES "^(lib|zlib)" OR _lower STREQUAL "xlcall32.dll")
-      message(FATAL_ERROR "the add-in must not import ${_dll}")
+    # Only libraries every Windows installation has: the C++ runtime, zlib and libpng are linked in, and
+    # Excel4v is found at run time, not imported from XLCall32.dll.
+    if(NOT _lower MATCHES "^(kernel32|user32|gdi32|advapi32|shell32|shlwapi|ole32|oleaut32|comctl32|comdlg32|crypt32|bcrypt|wininet|ws2_32|iphlpapi|msvcrt|version|uxtheme|winspool)\\.(dll|drv)$"
+       AND NOT _lower MATCHES "^api-ms-win-")
+      message(FATAL_ERROR "the add-in must import only Windows system DLLs, not ${_dll}")
     endif()
     message(STATUS "imports ${_dll}")
   endforeach()
@@ -77,7 +83,7 @@ elseif(MODE STREQUAL "elf")
     endif()
   endforeach()
 else()
-  message(FATAL_ERROR "MODE must be pe or elf")
+  message(FATAL_ERROR "MODE must be pe, pe64 or elf")
 endif()
 list(SORT _actual)
 

@@ -3,6 +3,7 @@
 #include "addin/exports.h"
 #include "addin/registration.h"
 #include "addin/registration_tables.h"
+#include "addin/version.h"
 #include "net/setup/server_setup_exports.h"
 #include "xl/boundary.h"
 #include "xl/excel_call.h"
@@ -50,8 +51,9 @@ XLL_EXPORT xl::XLOPER* XLL_CALL xlAddInManagerInfo(xl::XLOPER* action) {
     return GuardedResult("xlAddInManagerInfo", [action] {
         // Static answers without the DLL-free bit: Excel copies them.
         static xl::XLOPER actionCode;
-        static char nameText[] = "\x15" "Brantwell Veltrana V2";
-        static_assert(sizeof nameText - 2 == 0x15, "length byte of the add-in name");
+        static_assert(sizeof VELTRANA_ADDIN_NAME - 1 < 256, "the add-in name fits a counted text");
+        static char nameText[sizeof VELTRANA_ADDIN_NAME + 1] = "?" VELTRANA_ADDIN_NAME;
+        nameText[0] = static_cast<char>(sizeof VELTRANA_ADDIN_NAME - 1);  // the length byte
         static xl::XLOPER name;
         name.val.str = nameText;
         name.xltype = xl::xltypeStr;

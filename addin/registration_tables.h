@@ -4,6 +4,8 @@
 #include <array>
 #include <span>
 
+#include "addin/version.h"
+
 namespace addin {
 
 // A macro-sheet command: type text "A", function text = procedure, empty argument text, macro type "2",
@@ -32,7 +34,7 @@ struct FunctionRow {
 };
 
 inline constexpr const char* kMenuName = "Veltrana";
-inline constexpr const char* kAddInName = "Brantwell Veltrana V2";
+inline constexpr const char* kAddInName = VELTRANA_ADDIN_NAME;
 
 std::span<const CommandRow> CommandTable();
 std::span<const MenuRow> MenuTable();

@@ -16,3 +16,8 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/wine)
+# Floating point in SSE2 registers, as on x86-64 (and not the x87 unit's 80-bit intermediates), so that both XLLs
+# compute the same doubles: the same plot gives the same map bytes from either. Every CPU that runs Excel 2010
+# and later has SSE2.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")

@@ -114,7 +114,8 @@ def main():
         f.write(SHEET)
     png = os.path.join(args.work, "map.png")
     env = dict(os.environ)
-    env.update(VTS_MAP_PNG=host_path(png, args.wine), VELTRANA_NO_DISPLAY="1",
+    # A fixed tIME, so that every build draws this plot to the same bytes (the 64-bit XLL's test compares them).
+    env.update(VTS_MAP_PNG=host_path(png, args.wine), VELTRANA_NO_DISPLAY="1", SOURCE_DATE_EPOCH="1700000000",
                VELTRANA_REGISTRY=os.path.join(args.work, "registry"),
                APPDATA=host_path(os.path.join(args.work, "appdata"), args.wine))
     if args.wine:

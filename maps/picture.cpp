@@ -14,6 +14,8 @@
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+// The 64-bit MinGW compiler at -O3 cannot see that the reader callbacks are unused for memory input.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC

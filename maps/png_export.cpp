@@ -4,6 +4,8 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -35,6 +37,19 @@ void WriteToFile(png_structp png, png_bytep data, png_size_t length) {
 
 void FlushFile(png_structp png) { std::fflush(static_cast<std::FILE*>(png_get_io_ptr(png))); }
 
+// The time written into the picture's tIME chunk: now, or the seconds since 1970 of SOURCE_DATE_EPOCH when that
+// holds 1 to 12 digits (the usual convention for reproducible output: the same plot then gives the same bytes).
+std::time_t PictureTime() {
+    const char* fixed = std::getenv("SOURCE_DATE_EPOCH");
+    if (fixed == nullptr || *fixed == '\0' || std::strlen(fixed) > 12) return std::time(nullptr);
+    std::time_t seconds = 0;
+    for (const char* c = fixed; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') return std::time(nullptr);
+        seconds = seconds * 10 + (*c - '0');
+    }
+    return seconds;
+}
+
 // Only plain data lives in this frame: libpng leaves it by longjmp on failure.
 bool WriteWithLibpng(std::FILE* f, png_bytep* rows, int width, int height, bool interlace, const png_color_16* trans) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -61,7 +76,7 @@ bool WriteWithLibpng(std::FILE* f, png_bytep* rows, int width, int height, bool 
     chunk.text_length = sizeof text - 1;
     png_set_text(png, info, &chunk, 1);
     png_time when{};
-    png_convert_from_time_t(&when, std::time(nullptr));
+    png_convert_from_time_t(&when, PictureTime());
     png_set_tIME(png, info, &when);
     if (trans != nullptr) png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16*>(trans));
     png_write_info(png, info);

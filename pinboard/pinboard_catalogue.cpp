@@ -72,7 +72,7 @@ std::string SafeFileText(std::string_view host) {
                         c == '_' || c == '.';
         out.push_back(ok ? c : '_');
     }
-    if (out.empty() || out.find_first_not_of('.') == std::string::npos) out.insert(0, "_");
+    if (out.empty() || out.find_first_not_of('.') == std::string::npos) out.insert(out.begin(), '_');
     return out;
 }
 

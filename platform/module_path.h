@@ -2,12 +2,12 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 namespace platform {
 
-// The full path of the loaded module named baseName plus the platform's add-in extension (".xll" on
-// Windows, ".so" on Linux), or empty when no such module is loaded in the process.
-std::string FindLoadedAddinPath(std::string_view baseName);
+// The full path of the add-in module this code is linked into, whatever its file is called
+// (BrantwellVeltrana.xll, BrantwellVeltrana64.xll, BrantwellVeltrana.so); empty when the code runs inside
+// a program of its own rather than a loaded module (a unit test).
+std::string ThisAddinPath();
 
 }  // namespace platform

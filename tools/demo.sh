@@ -22,6 +22,9 @@ echo "== Building the Linux add-in and the Windows XLL =="
 cmake --preset linux >/dev/null && cmake --build --preset linux -j "$jobs"
 bash tools/build-libpng-mingw.sh build/win-deps
 cmake --preset windows >/dev/null && cmake --build --preset windows -j "$jobs"
+# The 64-bit XLL, for the release kit at the end.
+bash tools/build-libpng-mingw.sh build/win64-deps x86_64
+cmake --preset windows64 >/dev/null && cmake --build --preset windows64 -j "$jobs"
 
 echo "== Starting the reference server with the sample estate =="
 rm -rf "$out/server-data"
@@ -82,3 +85,8 @@ VTS_MAP_PNG="Z:${out//\//\\}\\shops-windows.png" tools/xlhost-wine --reg "$serve
   --select A1:B16 --command BWLVT_PlotMap | tr -d '\r'
 ls -l "$out"/shops-*.png
 echo "Maps saved as $out/shops-linux.png and $out/shops-windows.png"
+
+echo "== The release kit (tools/package.sh) =="
+kit="$(bash tools/package.sh)"
+unzip -l "$kit"
+echo "Release kit: $kit"

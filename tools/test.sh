@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds the Linux workbench, the sanitizer builds (ASan + UBSan, and
-# ThreadSanitizer), the Windows XLL and the fuzz targets, then runs unit tests, corpus replays, host-driven tests
-# (Linux, and the XLL under Wine) and a short fuzzing pass. Every ctest step runs inside tools/net-guard.sh, so a
-# test that sends anything beyond this machine fails the run. Set VELTRANA_SKIP_SETUP=1 to skip the apt step,
-# VELTRANA_FUZZ_SECONDS to change the fuzzing time.
+# ThreadSanitizer), the 32-bit and 64-bit Windows XLLs and the fuzz targets, then runs unit tests, corpus replays,
+# host-driven tests (Linux, and each XLL under its own Wine), the release kit's check and a short fuzzing pass.
+# Every ctest step runs inside tools/net-guard.sh, so a test that sends anything beyond this machine fails the run.
+# Set VELTRANA_SKIP_SETUP=1 to skip the apt step, VELTRANA_FUZZ_SECONDS to change the fuzzing time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -51,20 +51,29 @@ if compgen -G "$tsan_reports/race*" >/dev/null; then
 fi
 [ "$tsan_status" -eq 0 ] || exit "$tsan_status"
 
-step "Windows XLL under Wine"
-bash tools/build-libpng-mingw.sh build/win-deps
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$jobs"
-# Wine's sockets are made by its wineserver, so the server must start inside the guard's namespace too: one left
-# running outside (from an earlier run with this prefix) is stopped first.
-guarded bash -c '
-  source tools/wine-env.sh build/win
-  veltrana_wine_stop
-  veltrana_wine_start
-  status=0
-  ctest --preset windows -j "$1" || status=$?
-  veltrana_wine_stop
-  exit "$status"' wine-tests "$jobs"
+# Both Windows XLLs: the 32-bit one (build/win) in a 32-bit Wine prefix, the 64-bit one (build/win64) in a 64-bit
+# prefix of its own; the same host-driven tests run against each. libpng's source is unpacked once for both.
+for target in windows:win:i686 windows64:win64:x86_64; do
+  IFS=: read -r preset build arch <<<"$target"
+  step "Windows XLL ($preset) under Wine"
+  bash tools/build-libpng-mingw.sh "build/$build-deps" "$arch"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  # Wine's sockets are made by its wineserver, so the server must start inside the guard's namespace too: one left
+  # running outside (from an earlier run with this prefix) is stopped first.
+  guarded bash -c '
+    source tools/wine-env.sh "build/$2"
+    veltrana_wine_stop
+    veltrana_wine_start
+    status=0
+    ctest --preset "$3" -j "$1" || status=$?
+    veltrana_wine_stop
+    exit "$status"' wine-tests "$jobs" "$build" "$preset"
+done
+
+step "Release kit"
+kit="$(bash tools/package.sh build/win build/win64)"
+guarded bash tests/kit/check_kit.sh "$kit" build/win build/win64
 
 step "Dialogs under Wine: screenshots in build/screens"
 guarded bash tools/screens.sh build/win

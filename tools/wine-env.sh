@@ -1,9 +1,17 @@
-# Sourced by the scripts that run the Windows build under Wine: a private 32-bit prefix, no prompts, no display.
+# Sourced by the scripts that run a Windows build under Wine: a private prefix, no prompts, no display. The
+# prefix is 32-bit for the 32-bit build (build/win) and 64-bit (wine64, which runs 32-bit programs too) for the
+# 64-bit build (build/win64), told apart by the build's toolchain; VELTRANA_WINEARCH=win32|win64 overrides.
 # Usage: source tools/wine-env.sh <build dir>
 _veltrana_build="${1:-build/win}"
 # VELTRANA_WINEPREFIX picks another prefix (the demo keeps its own, so its data folder never meets the tests').
 export WINEPREFIX="${VELTRANA_WINEPREFIX:-$(cd "$_veltrana_build" && pwd)/wineprefix}"
-export WINEARCH=win32
+if [ -n "${VELTRANA_WINEARCH:-}" ]; then
+  export WINEARCH="$VELTRANA_WINEARCH"
+elif grep -qs '^CMAKE_TOOLCHAIN_FILE.*x86_64' "$_veltrana_build/CMakeCache.txt"; then
+  export WINEARCH=win64
+else
+  export WINEARCH=win32
+fi
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY

@@ -99,7 +99,7 @@ struct XLOPER {
     WORD xltype;
 };
 
-// Version-12 value: 24-byte value part and a 32-bit type word on 32-bit Windows.
+// Version-12 value: 24-byte value part and a 32-bit type word on both Windows widths.
 struct XLOPER12 {
     union {
         double num;
@@ -141,9 +141,19 @@ struct XLOPER12 {
     DWORD xltype;
 };
 
+// The layouts Excel uses. On 64-bit Windows pointers and sheet ids (IDSHEET) take 8 bytes and long stays
+// 4 (so bigdata.cbData is 32 bits on both): the old-style value part grows to 16 bytes (24 in all), the
+// version-12 value keeps 32 bytes, with the type word at the same offset.
 #if defined(_WIN32) && !defined(_WIN64)
 static_assert(sizeof(XLOPER) == 16, "old-style value is 16 bytes on 32-bit Windows");
 static_assert(sizeof(XLOPER12) == 32, "version-12 value is 32 bytes on 32-bit Windows");
+static_assert(offsetof(XLOPER, xltype) == 8 && offsetof(XLOPER12, xltype) == 24, "type word offsets");
+#elif defined(_WIN64)
+static_assert(sizeof(void*) == 8 && sizeof(long) == 4, "64-bit Windows is LLP64");
+static_assert(sizeof(XLOPER) == 24, "old-style value is 24 bytes on 64-bit Windows");
+static_assert(sizeof(XLOPER12) == 32, "version-12 value is 32 bytes on 64-bit Windows");
+static_assert(offsetof(XLOPER, xltype) == 16 && offsetof(XLOPER12, xltype) == 24, "type word offsets");
+static_assert(offsetof(XLOPER12, val.bigdata.cbData) == 8, "an asynchronous handle is one pointer");
 #endif
 
 // Type codes.

@@ -132,7 +132,7 @@ std::string PlaceDataFolder() {
     std::lock_guard<std::mutex> hold(FolderLock());
     if (!g_folderKnown) {
         g_folderKnown = true;
-        const std::string module = platform::FindLoadedAddinPath("BrantwellVeltrana");
+        const std::string module = platform::ThisAddinPath();
         const size_t slash = module.find_last_of("/\\");
         if (slash != std::string::npos) g_folder = platform::JoinPath(module.substr(0, slash), "places");
     }

@@ -26,7 +26,7 @@ void Check(bool ok, const char* what) {
 
 std::vector<std::uint8_t> PinboardRequest(const std::string& name) {
     std::vector<std::uint8_t> r = {'P', 'I', 'N', 'B', 0, 0, 0, 0, 't', 19, static_cast<std::uint8_t>(name.size())};
-    r.insert(r.end(), name.begin(), name.end());
+    for (const char c : name) r.push_back(static_cast<std::uint8_t>(c));
     r[4] = static_cast<std::uint8_t>(r.size());
     return r;
 }

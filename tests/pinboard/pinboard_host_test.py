@@ -106,6 +106,12 @@ def main():
         checks.case("many calls on eight threads", host, on,
                     [(f'=Pinboard("shop.units", "{s}", "{d}")', NUMBER) for s in range(1, 9) for d in range(1, 5)],
                     threads=8)
+        # Every handle completed exactly once (xlhost fails otherwise) with 32 calculation threads at once; the
+        # asynchronous and thread-safe functions and the thread-safe Element side by side.
+        checks.case("400 formulas on 32 threads", host, on,
+                    [(f'=Pinboard("shop.units", "{1 + i % 8}", "{1 + i // 8 % 4}")', NUMBER) if i % 4 else
+                     (f'=Element("a,b,c,{i}", 4)', f'"{i}"') for i in range(400)],
+                    threads=32)
 
         fault_settings = {"Server": faulty.address, "RequestTimeout": "2"}
         checks.case("fault modes complete every call once", host, fault_settings, [

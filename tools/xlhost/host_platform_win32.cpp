@@ -21,9 +21,15 @@ std::string ExecutableDirectory() {
 
 }  // namespace
 
+// 32-bit Excel looks the entry point up by its stdcall name; 64-bit Windows has no decoration.
+#if defined(_WIN64)
+const char* const kSetExcel12EntryPtName = "SetExcel12EntryPt";
+#else
 const char* const kSetExcel12EntryPtName = "_SetExcel12EntryPt@4";
+#endif
 
-std::string DefaultAddinPath() { return ExecutableDirectory() + "\\BrantwellVeltrana.xll"; }
+// BrantwellVeltrana.xll beside the 32-bit host, BrantwellVeltrana64.xll beside the 64-bit one.
+std::string DefaultAddinPath() { return ExecutableDirectory() + "\\" XLHOST_DEFAULT_ADDIN ".xll"; }
 
 // The ANSI argv cannot carry text outside the code page; the wide command line can.
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {

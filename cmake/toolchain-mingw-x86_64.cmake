@@ -1,0 +1,19 @@
+# Cross build of the 64-bit Windows XLL: MinGW-w64 x86_64, posix thread model, static runtime.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR AMD64)
+set(_tc x86_64-w64-mingw32)
+# The plain ${_tc}-g++ is the win32 thread model, which has no std::mutex or std::thread.
+set(CMAKE_C_COMPILER /usr/bin/${_tc}-gcc-posix)
+set(CMAKE_CXX_COMPILER /usr/bin/${_tc}-g++-posix)
+set(CMAKE_RC_COMPILER /usr/bin/${_tc}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${_tc} ${VELTRANA_WIN_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# -static-libgcc/-static-libstdc++ would still import libwinpthread-1.dll.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
+# 64-bit programs run in a 64-bit prefix (tools/wine-env.sh), where wine starts them with its 64-bit loader.
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/wine)
