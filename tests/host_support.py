@@ -142,6 +142,12 @@ class Display:
     """An X server of its own (Xvfb) for runs that show windows under Wine; a context manager."""
 
     def __enter__(self):
+        # A display shared by the whole test step (tools/with-display.sh says why) is used as it is.
+        shared = os.environ.get("VELTRANA_SHARED_DISPLAY")
+        if shared:
+            self.process = None
+            self.name = shared
+            return self
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
                                          "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
@@ -156,6 +162,8 @@ class Display:
         return self
 
     def __exit__(self, *exc):
+        if self.process is None:
+            return False
         self.process.terminate()
         try:
             self.process.wait(timeout=10)

@@ -10,6 +10,10 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+# One X server for every script (tools/with-display.sh says why).
+if [ -z "${VELTRANA_SHARED_DISPLAY:-}" ]; then
+  exec bash tools/with-display.sh bash -c 'VELTRANA_SHARED_DISPLAY="$DISPLAY" exec bash "$0" "$@"' "$0" "$@"
+fi
 build="$(realpath -m "${1:-build/win}")"
 out="$root/build/screens"
 scripts_dir="$root/tests/ui/screens"

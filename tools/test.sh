@@ -61,7 +61,10 @@ for target in windows:win:i686 windows64:win64:x86_64; do
   cmake --build --preset "$preset" -j "$jobs"
   # Wine's sockets are made by its wineserver, so the server must start inside the guard's namespace too: one left
   # running outside (from an earlier run with this prefix) is stopped first.
-  guarded bash -c '
+  # One X server for the whole step (tools/with-display.sh): the tests that show windows use it; the others keep
+  # VELTRANA_NO_DISPLAY, so nothing of theirs waits for a click.
+  guarded bash tools/with-display.sh bash -c '
+    export VELTRANA_SHARED_DISPLAY="$DISPLAY" VELTRANA_NO_DISPLAY=1
     source tools/wine-env.sh "build/$2"
     veltrana_wine_stop
     veltrana_wine_start

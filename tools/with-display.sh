@@ -13,6 +13,15 @@ if ! command -v Xvfb >/dev/null 2>&1; then
   exit 1
 fi
 
+# Under a shared display (VELTRANA_SHARED_DISPLAY, set by the test steps that run many Wine programs), use it: Wine
+# keeps one desktop process per prefix, attached to the display of the program that started it, and that process
+# dies with its X server, so a display per program would leave the next program a dying desktop.
+if [ -n "${VELTRANA_SHARED_DISPLAY:-}" ]; then
+  export DISPLAY="$VELTRANA_SHARED_DISPLAY"
+  unset VELTRANA_NO_DISPLAY
+  exec "$@"
+fi
+
 numbers="$(mktemp "${TMPDIR:-/tmp}/with-display.XXXXXX")"
 xvfb_pid=""
 stop_display() {
