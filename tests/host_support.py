@@ -6,6 +6,7 @@ Server(binary, extra) starts vts-server on 127.0.0.1 with its own data folder; H
 xlhost (under Wine for the Windows build) with its settings written through --reg, and returns what it printed
 and the add-in's trace files.
 """
+import argparse
 import os
 import re
 import shutil
@@ -23,6 +24,21 @@ MACHINE_KEY = "HKLM\\SOFTWARE\\Brantwell\\VeltranaExcel\\"
 DEFAULT_SETTINGS = {"Server": "", "RunOptions": "", "FuncFlags": "0", "RequestTimeout": "",
                     "DiscoveryInterfaces": "none"}
 HOST_TIMEOUT_SECONDS = 300
+
+
+def host_options():
+    """The command line every host test takes: --xlhost, --addin, --server and --wine. None (print the reason and
+    exit SKIPPED) when the reference server is not built."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--xlhost", required=True)
+    parser.add_argument("--addin", required=True)
+    parser.add_argument("--server", required=True)
+    parser.add_argument("--wine", action="store_true")
+    options = parser.parse_args()
+    if not os.access(options.server, os.X_OK):
+        print(f"reference server {options.server} not built: skipped")
+        return None
+    return options
 
 
 class Server:

@@ -8,13 +8,12 @@ order, so a cell listed twice is entered twice) and checks the printed values, x
 add-in's trace files. The bucket functions are exported but not registered: each run registers them with
 REGISTER first. Exits 77 (skipped) when the server is not built.
 """
-import argparse
 import os
 import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from host_support import SKIPPED, Host, Server  # noqa: E402
+from host_support import Host, SKIPPED, Server, host_options  # noqa: E402
 import host_support  # noqa: E402
 
 REFERENCE = r'"Sales Filter: \(([0-9A-F]{8})\)"'
@@ -64,14 +63,8 @@ class Checks(host_support.Checks):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--xlhost", required=True)
-    parser.add_argument("--addin", required=True)
-    parser.add_argument("--server", required=True)
-    parser.add_argument("--wine", action="store_true")
-    options = parser.parse_args()
-    if not os.access(options.server, os.X_OK):
-        print(f"reference server {options.server} not built: skipped")
+    options = host_options()
+    if options is None:
         return SKIPPED
 
     host = Host(options.xlhost, options.addin, options.wine)

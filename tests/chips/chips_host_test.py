@@ -8,13 +8,12 @@ record), runs xlhost with formulas and sheets against them and checks the printe
 (it fails when an asynchronous call is completed twice or never) and the add-in's trace lines. Exits 77
 (skipped) when the server is not built.
 """
-import argparse
 import os
 import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from host_support import SKIPPED, Checks, Host, Server  # noqa: E402
+from host_support import Checks, Host, SKIPPED, Server, host_options  # noqa: E402
 
 
 NUMBER = re.compile(r"-?[0-9.E+-]+")
@@ -23,14 +22,8 @@ NAMED = re.compile(r'"[A-Z].*"')
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--xlhost", required=True)
-    parser.add_argument("--addin", required=True)
-    parser.add_argument("--server", required=True)
-    parser.add_argument("--wine", action="store_true")
-    options = parser.parse_args()
-    if not os.access(options.server, os.X_OK):
-        print(f"reference server {options.server} not built: skipped")
+    options = host_options()
+    if options is None:
         return SKIPPED
 
     host = Host(options.xlhost, options.addin, options.wine)

@@ -7,25 +7,18 @@ The server keeps its UDP discovery on the loopback interface (group 239.192.6.99
 8310 and 8209); the add-in listens on 127.0.0.1 only ("DiscoveryInterfaces"), so nothing leaves this machine.
 Exits 77 (skipped) when the server is not built or cannot have the grid port.
 """
-import argparse
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from host_support import SKIPPED, Checks, Host, Server  # noqa: E402
+from host_support import Checks, Host, SKIPPED, Server, host_options  # noqa: E402
 
 GRID_PORT = 8209
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--xlhost", required=True)
-    parser.add_argument("--addin", required=True)
-    parser.add_argument("--server", required=True)
-    parser.add_argument("--wine", action="store_true")
-    options = parser.parse_args()
-    if not os.access(options.server, os.X_OK):
-        print(f"reference server {options.server} not built: skipped")
+    options = host_options()
+    if options is None:
         return SKIPPED
 
     host = Host(options.xlhost, options.addin, options.wine)

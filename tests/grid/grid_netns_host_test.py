@@ -14,7 +14,6 @@ arrive there: with two interfaces each goes out twice, once through each.
 Needs root and `ip` (iproute2); exits 77 (skipped) otherwise, and under Wine, whose sockets are made by the
 wineserver in the namespace it was started in, not in the test's. The namespace is removed however the test ends.
 """
-import argparse
 import os
 import shutil
 import signal
@@ -25,7 +24,7 @@ import textwrap
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from host_support import SKIPPED, Checks, Host, Server  # noqa: E402
+from host_support import Checks, Host, SKIPPED, Server, host_options  # noqa: E402
 
 PAIRS = [("vgA1", "vgB1", "10.254.1.1", "10.254.1.2"), ("vgA2", "vgB2", "10.254.2.1", "10.254.2.2")]
 GRID_PINBOARD = '=Pinboard("estate.shops",,,,,,,,,"grid")'
@@ -156,17 +155,11 @@ def case(checks, host, namespace, server_binary, name, server_addresses, client_
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--xlhost", required=True)
-    parser.add_argument("--addin", required=True)
-    parser.add_argument("--server", required=True)
-    parser.add_argument("--wine", action="store_true")
-    options = parser.parse_args()
+    options = host_options()
+    if options is None:
+        return SKIPPED
     if options.wine:
         print("under Wine the add-in's sockets belong to the wineserver's namespace: skipped")
-        return SKIPPED
-    if not os.access(options.server, os.X_OK):
-        print(f"reference server {options.server} not built: skipped")
         return SKIPPED
     if os.geteuid() != 0 or shutil.which("ip") is None:
         print("network namespaces need root and ip (iproute2): skipped")

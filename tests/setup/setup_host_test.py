@@ -8,7 +8,6 @@ test's own). Each flow is one run of "xlhost --ui SCRIPT sheet FILE --command fS
 same folder sees what an earlier one stored, as a restarted Excel would. Exits 77 (skipped) when the server is
 not built.
 """
-import argparse
 import contextlib
 import os
 import re
@@ -16,7 +15,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from host_support import SKIPPED, Checks, Display, Host, Server  # noqa: E402
+from host_support import Checks, Display, Host, SKIPPED, Server, host_options  # noqa: E402
 
 # Server.1 .. Server.12 empty: under Wine the settings outlive a run, so earlier tests' servers are cleared.
 CLEAN = {**{f"Server.{n}": "" for n in range(1, 13)}, "RunOptions": "4"}
@@ -129,14 +128,8 @@ STATS_LINE = re.compile(r"estate\.shops Cnt=1 Local=0 Ticks=\d+  Ave=\d+")
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--xlhost", required=True)
-    parser.add_argument("--addin", required=True)
-    parser.add_argument("--server", required=True)
-    parser.add_argument("--wine", action="store_true")
-    options = parser.parse_args()
-    if not os.access(options.server, os.X_OK):
-        print(f"reference server {options.server} not built: skipped")
+    options = host_options()
+    if options is None:
         return SKIPPED
 
     host = Host(options.xlhost, options.addin, options.wine)

@@ -1,32 +1,13 @@
 // DialogModel::Dump: the text form of a headless window's controls (format in headless_model.h).
 #include <string>
 
+#include "ui/dump_format.h"
 #include "ui/headless/headless_model.h"
 
 namespace ui::headless {
 namespace {
 
 using resources::ControlKind;
-
-const char* KindWord(ControlKind kind) {
-    switch (kind) {
-        case ControlKind::kPushButton: return "button";
-        case ControlKind::kDefaultButton: return "default-button";
-        case ControlKind::kCheckBox: return "check-box";
-        case ControlKind::kRadioButton: return "radio-button";
-        case ControlKind::kGroupBox: return "group-box";
-        case ControlKind::kLabel: return "label";
-        case ControlKind::kEdit: return "edit";
-        case ControlKind::kListBox: return "list-box";
-        case ControlKind::kComboBox: return "combo-box";
-        case ControlKind::kListView: return "list-view";
-        case ControlKind::kTreeView: return "tree-view";
-        case ControlKind::kProgress: return "progress";
-        case ControlKind::kUpDown: return "up-down";
-        case ControlKind::kPicture: return "picture";
-    }
-    return "control";
-}
 
 std::string JoinCells(const std::vector<std::string>& cells) {
     std::string out;
@@ -49,7 +30,7 @@ void AppendTreeRows(const HeadlessControl& tree, TreeItem parent, std::string& o
 }
 
 std::string ControlLine(const HeadlessControl& c) {
-    std::string line = std::to_string(c.id) + '\t' + KindWord(c.kind) + '\t' + QuoteDumpText(c.text) + '\t';
+    std::string line = std::to_string(c.id) + '\t' + DumpKindWord(c.kind) + '\t' + QuoteDumpText(c.text) + '\t';
     line += c.enabled ? "enabled" : "disabled";
     line += c.visible ? " visible" : " hidden";
     if (c.IsToggle()) line += c.checked ? " checked" : " unchecked";
@@ -88,21 +69,6 @@ std::string MenuLine(const HeadlessMenuItem& item, const char* kind) {
 }
 
 }  // namespace
-
-std::string QuoteDumpText(std::string_view text) {
-    std::string out = "\"";
-    for (char ch : text) {
-        if (ch == '"') {
-            out += "\"\"";
-        } else if (ch == '\n') {
-            out += "\\n";
-        } else if (ch != '\r') {
-            out += ch;
-        }
-    }
-    out += '"';
-    return out;
-}
 
 std::string DialogModel::Dump() const {
     std::string out;

@@ -137,7 +137,4 @@ private:
     TreeItem nextTreeItem_ = 1;
 };
 
-// Text in the dump's quoted form: inner quotes doubled, line breaks as \n.
-std::string QuoteDumpText(std::string_view text);
-
 }  // namespace ui::headless

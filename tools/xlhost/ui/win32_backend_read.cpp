@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "tools/xlhost/ui/win32_backend.h"
+#include "ui/dump_format.h"
 #include "ui/win32/control_kinds.h"
 
 namespace xlhost::ui {
@@ -24,41 +25,7 @@ constexpr std::array<std::pair<int, const char*>, 4> kMessageButtons{
 
 std::string Id(int id) { return std::to_string(id); }
 
-const char* KindWord(std::optional<ControlKind> kind) {
-    if (!kind) return "control";
-    switch (*kind) {
-        case ControlKind::kPushButton: return "button";
-        case ControlKind::kDefaultButton: return "default-button";
-        case ControlKind::kCheckBox: return "check-box";
-        case ControlKind::kRadioButton: return "radio-button";
-        case ControlKind::kGroupBox: return "group-box";
-        case ControlKind::kLabel: return "label";
-        case ControlKind::kEdit: return "edit";
-        case ControlKind::kListBox: return "list-box";
-        case ControlKind::kComboBox: return "combo-box";
-        case ControlKind::kListView: return "list-view";
-        case ControlKind::kTreeView: return "tree-view";
-        case ControlKind::kProgress: return "progress";
-        case ControlKind::kUpDown: return "up-down";
-        case ControlKind::kPicture: return "picture";
-    }
-    return "control";
-}
-
-// Inner quotes doubled, a line break as \n, carriage returns dropped.
-std::string Quote(std::string_view text) {
-    std::string out = "\"";
-    for (char ch : text) {
-        if (ch == '"') {
-            out += "\"\"";
-        } else if (ch == '\n') {
-            out += "\\n";
-        } else if (ch != '\r') {
-            out += ch;
-        }
-    }
-    return out + '"';
-}
+const char* KindWord(std::optional<ControlKind> kind) { return kind ? ::ui::DumpKindWord(*kind) : "control"; }
 
 // Lists, trees and progress bars show no text of their own ("List1" is the script's placeholder); a combo box's
 // text is its edit's.
@@ -158,7 +125,7 @@ std::string ControlLine(HWND control) {
     const int id = ::GetDlgCtrlID(control);
     const auto kind = ControlKindOf(control);
     const std::string text = ShowsNoText(kind) ? std::string() : win32::SentText(control).value_or(std::string());
-    std::string line = Id(id) + '\t' + KindWord(kind) + '\t' + Quote(text) + '\t' + JoinWords(StateWords(control, kind));
+    std::string line = Id(id) + '\t' + KindWord(kind) + '\t' + ::ui::QuoteDumpText(text) + '\t' + JoinWords(StateWords(control, kind));
     if (!kind) return line;
     if (::ui::win32::IsListKind(*kind)) {
         const std::vector<int> selected = ListSelection(control, *kind);
@@ -196,7 +163,7 @@ void MenuLines(HMENU menu, const char* kind, std::string& out, int depth) {
         if ((state & MF_SEPARATOR) != 0) continue;
         std::array<char, 256> text{};
         ::GetMenuStringA(menu, static_cast<UINT>(i), text.data(), static_cast<int>(text.size()), MF_BYPOSITION);
-        out += Id(static_cast<int>(::GetMenuItemID(menu, i))) + '\t' + kind + '\t' + Quote(text.data()) + '\t' +
+        out += Id(static_cast<int>(::GetMenuItemID(menu, i))) + '\t' + kind + '\t' + ::ui::QuoteDumpText(text.data()) + '\t' +
                ((state & (MF_GRAYED | MF_DISABLED)) != 0 ? "disabled" : "enabled") +
                ((state & MF_CHECKED) != 0 ? " checked" : " unchecked") + '\n';
     }
@@ -204,12 +171,12 @@ void MenuLines(HMENU menu, const char* kind, std::string& out, int depth) {
 
 std::string MessageBoxDump(HWND box) {
     std::string out;
-    out += Id(kMessageTextId) + "\tlabel\t" + Quote(win32::SentText(::GetDlgItem(box, kMessageTextId)).value_or("")) +
+    out += Id(kMessageTextId) + "\tlabel\t" + ::ui::QuoteDumpText(win32::SentText(::GetDlgItem(box, kMessageTextId)).value_or("")) +
            "\tenabled visible\n";
     for (const auto& [id, caption] : kMessageButtons) {
         HWND button = ::GetDlgItem(box, id);
         if (button == nullptr || (::GetWindowLongA(button, GWL_STYLE) & WS_VISIBLE) == 0) continue;
-        out += Id(id) + "\tbutton\t" + Quote(caption) + '\t' + JoinWords(StateWords(button, ControlKind::kPushButton)) + '\n';
+        out += Id(id) + "\tbutton\t" + ::ui::QuoteDumpText(caption) + '\t' + JoinWords(StateWords(button, ControlKind::kPushButton)) + '\n';
     }
     return out;
 }
