@@ -14,8 +14,16 @@ else
 fi
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-unset DISPLAY
-# Without a display message boxes go to stderr with their caption, and the map window runs headless.
+# No display, unless the step shares one X server among all its programs (VELTRANA_SHARED_DISPLAY, see
+# tools/with-display.sh): then every Wine program gets it, since Wine's desktop process takes the display of the
+# program that happens to start it, and the tests that show windows need that to be a real one. Either way the
+# add-in stays headless unless a test says otherwise: message boxes go to stderr with their caption, and the map
+# window runs headless.
+if [ -n "${VELTRANA_SHARED_DISPLAY:-}" ]; then
+  export DISPLAY="$VELTRANA_SHARED_DISPLAY"
+else
+  unset DISPLAY
+fi
 export VELTRANA_NO_DISPLAY=1
 
 # Creates the prefix once and leaves a wineserver running, so that tests neither pay its start-up each time nor

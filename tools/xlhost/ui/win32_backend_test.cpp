@@ -171,10 +171,8 @@ private:
     std::function<void(DialogView&)> fill_;
 };
 
-// The first window of a fresh Wine session waits for Wine's desktop process to start, which on a loaded machine
-// can take longer than a script's 10 s.
 WindowId WaitForWindow(UiBackend& backend, const std::string& caption) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
         for (WindowId window : backend.Windows()) {
             if (backend.Caption(window) == caption) return window;
