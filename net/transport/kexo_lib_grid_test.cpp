@@ -17,6 +17,7 @@
 
 #include "net/kexo_client.h"
 #include "net/transport/discovery_interfaces.h"
+#include "net/transport/grid_records_test_util.h"
 #include "net/transport/nearby_servers.h"
 #include "net/transport/ref_server_test_util.h"
 #include "net/transport/server_list.h"
@@ -26,18 +27,7 @@
 namespace net {
 namespace {
 
-using std::string_literals::operator""s;
-
-std::string Le32(std::uint32_t v) {
-    std::string b(4, '\0');
-    for (int i = 0; i < 4; ++i) b[i] = char((v >> (8 * i)) & 0xFF);
-    return b;
-}
-std::string Rec(const std::string& type, const std::string& fields) { return type + Le32(8 + fields.size()) + fields; }
-std::string T(int id, const std::string& text) { return "t"s + char(id) + char(text.size()) + text; }
-std::string S(int id, const std::string& text) { return "s"s + char(id) + Le32(text.size()) + text; }
-std::string E(int id, std::int32_t v) { return "E"s + char(id) + Le32(std::uint32_t(v)); }
-ByteRange B(const std::string& s) { return AsBytes(s); }
+using namespace net::testing;
 std::string Str(ByteRange r) { return std::string(AsText(r)); }
 
 const std::uint32_t kLoopback = platform::LoopbackAddress();
