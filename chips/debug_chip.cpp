@@ -77,7 +77,7 @@ int DebugChipArray(const net::KexoLibClient&, net::KexoLibClient& answer, std::u
     answer.BeginRecord("ARAY");
     for (std::int32_t i = 1; i <= 10; ++i) {
         answer.OpenNested("DATS");
-        answer.AddInt(field, i);
+        answer.AddInt64(field, i);  // an integer of type 1, so the old-style array shows numbers
         answer.CloseNested();
     }
     return 1;

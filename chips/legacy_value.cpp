@@ -11,7 +11,8 @@ namespace chips {
 
 LegacyCell ToLegacyCell(const base::FieldValue& value) {
     LegacyCell cell;
-    if (value.IsInt32() || value.IsInt64()) {
+    // Only the integer type 1 is a number here; a 32-bit integer (type 4) is shown as text, as "Bucket" does.
+    if (value.IsInt64() && value.type() == base::type_code::kInt64) {
         cell.isNumber = true;
         cell.number = static_cast<double>(value.AsInt64());
     } else if (value.IsReal() || value.IsMoney() || value.IsDate()) {

@@ -1,5 +1,6 @@
-// Chip results as old-style Excel values: integers, reals, money and dates become numbers (a date its
-// serial date), anything else the value's text form cut to 254 characters.
+// Chip results as old-style Excel values, by the value's type: a 64-bit integer of type 1, a floating value,
+// money (260) and dates (5, 261) become numbers (a date its serial date); anything else, 32-bit integers
+// included, the value's text form cut to 254 characters. "Bucket" gives the same values the same way.
 #pragma once
 
 #include <string>

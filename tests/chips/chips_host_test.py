@@ -66,7 +66,9 @@ def main():
             ('=ChipAnd("a","b",3)', '"debugand"'),
             ('=ChipOr("a","b",3)', '""'),
             (f'=REGISTER("{host.addin}","BWLVT_Chip","RCCNRRRR","ChipLegacy")', re.compile(r".+")),
-            ('=ChipLegacy("town.stats","population",0,"Auckland")', NUMBER),
+            # The old-style form gives a 32-bit integer as text (only 64-bit integers, reals, money and dates
+            # become numbers there); Chip above gives it as a number.
+            ('=ChipLegacy("town.stats","population",0,"Auckland")', re.compile(r'"\d+"')),
             ('=ChipLegacy("no.such.chip","x")', "#NAME?"),
         ], threads=1)
 
