@@ -52,12 +52,13 @@ std::uint32_t IdentityOf(std::string_view text) {
     return id;
 }
 
+// Every parameter up to the last non-empty one is kept, blank ones in place; the trailing blank ones are absent.
 void StoreTexts(FilterSnapshot& texts, std::string_view name, const std::array<std::string_view, 4>& params) {
     texts.name.assign(name);
-    bool present = true;
+    std::size_t count = params.size();
+    while (count > 0 && params[count - 1].empty()) --count;
     for (std::size_t i = 0; i < params.size(); ++i) {
-        present = present && !params[i].empty();
-        if (present) texts.p[i] = std::string(params[i]);
+        if (i < count) texts.p[i] = std::string(params[i]);
         else texts.p[i].reset();
     }
 }

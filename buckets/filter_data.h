@@ -15,18 +15,20 @@ namespace buckets {
 
 struct FilterSnapshot {
     std::string name;
-    std::optional<std::string> p[4];  // P1 to P4, present up to the first absent one
+    std::optional<std::string> p[4];  // P1 to P4, present up to the last non-empty one (blank ones between)
 };
 
 // The filter that reference text names (by the hexadecimal identity after the first "("), copied; none
 // for a text without "(", an identity of 0 or one that names no filter.
 std::optional<FilterSnapshot> FindFilter(std::string_view referenceText);
 
-// "F,<name>[,P1[,P2[,P3[,P4]]]]\n" for the filter that the text names; an empty text otherwise.
+// "F,<name>[,P1[,P2[,P3[,P4]]]]\n" for the filter that the text names (every present parameter, blank
+// ones too); an empty text otherwise.
 std::string FilterLine(std::string_view referenceText);
 
 // The filter of that cell, created (at the head of the list) or given the new name and parameters;
-// its identity stays. Parameters are kept in order up to the first empty one. Returns the reference
+// its identity stays. Parameters are kept in order up to the last non-empty one, blank ones in their
+// places, so "Sales","","b" gives the line "F,Sales,,b\n". Returns the reference
 // text. The name must not be empty.
 std::string SetCellFilter(const CellKey& cell, std::string_view name, const std::array<std::string_view, 4>& params);
 

@@ -38,8 +38,12 @@ TEST(FilterDataTest, FilterLineByParametersPresent) {
         {{"a", "b"}, "F,Sales,a,b\n"},
         {{"a", "b", "c"}, "F,Sales,a,b,c\n"},
         {{"a", "b", "c", "d"}, "F,Sales,a,b,c,d\n"},
-        {{"a", "", "c", "d"}, "F,Sales,a\n"},  // kept up to the first absent one
-        {{"", "b"}, "F,Sales\n"},
+        // Blank parameters keep their places; only trailing blank ones are left out.
+        {{"a", "", "c", "d"}, "F,Sales,a,,c,d\n"},
+        {{"", "b"}, "F,Sales,,b\n"},
+        {{"", "", "", "d"}, "F,Sales,,,,d\n"},
+        {{"a", "b", "", ""}, "F,Sales,a,b\n"},
+        {{"", "", "", ""}, "F,Sales\n"},
     };
     int row = 0;
     for (const auto& c : cases) {
