@@ -18,13 +18,6 @@ namespace {
 
 using base::EqualNoCase;
 
-// The filter line of a handle made by "FunctionFilter"; none when the handle names no filter.
-std::optional<std::string> FilterTextForHandle(std::string_view handle) {
-    std::string line = buckets::FilterLine(handle);
-    if (line.empty()) return std::nullopt;
-    return line;
-}
-
 }  // namespace
 
 void BuildPinboardDescription(const PinboardArgs& args, net::KexoLibClient& client) {
@@ -80,7 +73,8 @@ std::string CheckedP6(const PinboardArgs& args, net::ServersDef* defaultServer) 
         return p6;
     }
     if (kinds.size() >= 6 && kinds[5] == 'F') {
-        if (auto filter = FilterTextForHandle(p6)) p6 = *filter;
+        // A text that names no filter has an empty filter line, and the empty line is what is sent.
+        p6 = buckets::FilterLine(p6);
         base::TraceWrite("Filter Value is &p6=" + p6);
         return p6;
     }

@@ -35,7 +35,8 @@ std::optional<std::int32_t> RowColumnFieldValue(std::string_view text);
 std::string PinboardParameterString(const PinboardArgs& args, std::string_view p6Text);
 
 // The P6 text to send after the check against the default server's catalogue (which writes its trace
-// line): a filter parameter is replaced by its filter text when that filter exists; otherwise the raw P6.
+// line): a filter parameter is replaced by its filter line (empty when the text names no filter); otherwise
+// the raw P6.
 std::string CheckedP6(const PinboardArgs& args, net::ServersDef* defaultServer);
 
 enum class RequestBuild { Ok, AddressWithoutP2 };

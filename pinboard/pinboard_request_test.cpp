@@ -1,9 +1,17 @@
 #include "pinboard/pinboard_request.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "buckets/filter_data.h"
 #include "net/kexo_client.h"
 #include "net/transport/query_requests.h"
+#include "net/transport/servers_def.h"
+#include "pinboard/pinboard_catalogue.h"
+#include "pinboard/pinboard_test_util.h"
 
 namespace pinboard {
 namespace {
@@ -95,6 +103,60 @@ TEST(BuildPinboardDescription, DescribesTheCall) {
     EXPECT_EQ(IntField(c, 104), 'A' + 'b');  // case unchanged
     EXPECT_EQ(TextField(c, 121), "one");
     EXPECT_EQ(TextField(c, 126), "six");
+}
+
+// A default server whose pinboard catalogue file lists "filter.echo" with a filter as its sixth parameter
+// and "plain.value" without one. The file is fresh, so the server (port 1: nothing there) is never asked.
+class CheckedP6Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() / ("checked-p6-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        SetCatalogueFolderForTest(folder_.string());
+        server_.SetAddress("127.0.0.1:1");
+        std::string bytes;
+        for (const auto& [name, kinds] : {std::pair{"filter.echo", "SSSSSF"}, std::pair{"plain.value", "SSSSSS"}}) {
+            net::KexoLibClient c;
+            c.BeginRecord("DMPB");
+            c.AddString(3, name);
+            c.AddString(20, kinds);
+            bytes += net::AsText(c.TxBuffer());
+        }
+        std::ofstream(CatalogueFilePath(server_), std::ios::binary) << bytes;
+    }
+    void TearDown() override {
+        SetCatalogueFolderForTest({});
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+    std::filesystem::path folder_;
+    net::ServersDef server_;
+};
+
+TEST_F(CheckedP6Test, AFilterParameterSendsTheFilterLineAndNothingForATextThatNamesNoFilter) {
+    const std::string filter = buckets::SetCellFilter(buckets::CellKey{501, 1, 1}, "Sales", {"a", "b"});
+    struct Case {
+        const char* name;
+        std::string p6;
+        std::string sent;
+        std::string trace;
+    } cases[] = {
+        {"filter.echo", filter, "F,Sales,a,b\n", "Filter Value is &p6=F,Sales,a,b\n"},
+        // Neither text names a filter: the filter line is empty, and so is what follows "&p6=".
+        {"filter.echo", "Sales Filter: (0000FFFF)", "", "Filter Value is &p6="},
+        {"filter.echo", "raw", "", "Filter Value is &p6="},
+        {"plain.value", "raw", "raw", "Pinboard not filtered"},
+        {"not.listed", "raw", "raw", "Pinboard not found"},
+    };
+    for (const Case& c : cases) {
+        testing::TraceCollector trace;
+        const PinboardArgs args = Args(c.name, {"a", "", "", "", "", c.p6});
+        const std::string sent = CheckedP6(args, &server_);
+        EXPECT_EQ(sent, c.sent) << c.name << " " << c.p6;
+        EXPECT_EQ(trace.Text(), c.trace) << c.name << " " << c.p6;
+        EXPECT_EQ(PinboardParameterString(args, sent), "p1=a&p6=" + c.sent);
+    }
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 
+#include "base/trace.h"
 #include "net/kexo_client.h"
 #include "xl/excel_text.h"
 #include "xl/value_pool.h"
@@ -40,6 +42,36 @@ public:
 
 private:
     xl::XLOPER12* value_;
+};
+
+// Collects the trace while it lives (tracing on), as the add-in's trace file would.
+class TraceCollector : public base::TraceSink {
+public:
+    TraceCollector() { base::SetTraceSink(this); }
+    ~TraceCollector() override { base::SetTraceSink(nullptr); }
+    TraceCollector(const TraceCollector&) = delete;
+    TraceCollector& operator=(const TraceCollector&) = delete;
+
+    bool IsTracing() const override { return true; }
+    void Write(std::string_view text) override {
+        std::lock_guard<std::mutex> g(lock_);
+        text_ += text;
+    }
+    std::string Text() {
+        std::lock_guard<std::mutex> g(lock_);
+        return text_;
+    }
+    // How often needle occurs in the trace so far.
+    int Count(std::string_view needle) {
+        const std::string all = Text();
+        int n = 0;
+        for (std::size_t at = all.find(needle); at != std::string::npos; at = all.find(needle, at + needle.size())) ++n;
+        return n;
+    }
+
+private:
+    std::mutex lock_;
+    std::string text_;
 };
 
 }  // namespace pinboard::testing

@@ -24,7 +24,7 @@ BUCKET_REQUEST = re.compile(r"Client Sending\n\nDump Addr=\S+ Len=\d+\n00000000 
 
 class Checks(host_support.Checks):
     def case(self, name, host, settings, table, sheet=False, trace_has=(), bucket_requests=None, same=(),
-             differ=()):
+             differ=(), trace_lacks=()):
         """table: (formula or "CELL: content", expected) pairs; expected is the exact printed text (for a sheet,
         the result after the tab) or a compiled regex; None prints nothing to check. same / differ: pairs of
         row numbers whose first regex group must be equal / different."""
@@ -35,7 +35,7 @@ class Checks(host_support.Checks):
         else:
             run = host.run(settings, [f for f, _ in table])
             out = run.out
-        problems = self.run_problems(run, trace_has)
+        problems = self.run_problems(run, trace_has, trace_lacks)
         if len(out) != len(table):
             problems.append(f"{len(out)} lines printed for {len(table)} entries: {out}")
         groups = []
@@ -90,9 +90,18 @@ def main():
             ('B1: =Pinboard("filter.echo",,,,,,A1)', '"F,Sales,a,b\\n"'),
             ('A2: =FunctionFilter("Sales")', re.compile(REFERENCE)),
             ('B2: =Pinboard("filter.echo",,,,,,A2)', '"F,Sales\\n"'),
-            ('B3: =Pinboard("filter.echo",,,,,,"Sales Filter: (0000FFFF)")', '"Sales Filter: (0000FFFF)"'),
+            ('A3: =FunctionFilter("Sales","","b")', re.compile(REFERENCE)),
+            ('B3: =Pinboard("filter.echo",,,,,,A3)', '"F,Sales,,b\\n"'),
             ('B4: =Pinboard("estate.shops",,,,,,A1)', "16"),
         ], sheet=True, trace_has=["Filter Value is &p6=F,Sales,a,b\n", "Pinboard not filtered"])
+
+        # A text that names no filter has an empty filter line: "&p6=" goes with nothing after it, and the
+        # server, given no P6, answers no value (the raw text would come back).
+        checks.case("a filter parameter that names no filter sends an empty filter line", host, traced, [
+            ('B1: =Pinboard("filter.echo",,,,,,"Sales Filter: (0000FFFF)")', "#N/A"),
+            ('B2: =PinboardOld("filter.echo",,,,,,"raw text")', '""'),
+            ('B3: =PinboardOld("filter.echo",,,,,,"Sales Filter: (0000FFFF)")', '""'),
+        ], sheet=True, trace_has=["Filter Value is &p6=Calling Execute"], trace_lacks=["0000FFFF)Calling", "raw textCalling"])
 
         checks.case("Bucket through REGISTER reads a field of the rows its conditions select", host, on, [
             (bucket, registered),
@@ -104,6 +113,16 @@ def main():
             ('=Bucket("Periodic Table","101","100=999")', '" "'),
             ('=Bucket("no.such.bucket","101","")', '" "'),
             ('=Bucket("","101","")', "#NAME?"),
+        ])
+
+        # The old-style chip forms convert a server value as Bucket does: a 32-bit integer as text, a real as a
+        # number.
+        checks.case("ChipCache and Bucket give a server value alike", host, on, [
+            (bucket, registered),
+            ('=ChipCache("elements","number")', '"2"'),
+            ('=Bucket("Periodic Table","100","102=He")', '"2"'),
+            ('=ChipCache("elements","weight")', "4.0026"),
+            ('=Bucket("Periodic Table","103","102=He")', "4.0026"),
         ])
 
         checks.case("Bucket takes the first three parameters of a filter as its conditions", host, on, [
