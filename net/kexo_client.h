@@ -170,6 +170,9 @@ public:
     ByteRange SearchRange() const;
     // The type of the record the getters read ("" when there is none).
     std::string_view AnswerType() const;
+    // The type of the reply record alone: "" when no reply record arrived or its type bytes begin with a
+    // zero byte (a record without a type), whatever the transmit record holds.
+    std::string_view ReplyType() const;
 
     bool GetData(std::uint32_t id, int n, KexoField& out) const;
     bool GetValue(std::uint32_t id, int n, base::FieldValue& out) const;

@@ -24,6 +24,12 @@ std::string_view KexoLibClient::AnswerType() const {
     return RecordType(TxBuffer());
 }
 
+std::string_view KexoLibClient::ReplyType() const {
+    const std::string_view type = RecordType(ByteRange(reply_));
+    if (type.empty() || type.front() == '\0') return {};
+    return type;
+}
+
 void KexoLibClient::InvalidateSearch() const {
     lastValid_ = false;
     indexes_.clear();

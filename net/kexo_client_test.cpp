@@ -235,5 +235,21 @@ TEST(KexoLibClientTest, ResetEmptiesBothSides) {
     EXPECT_TRUE(c.shortStrings());
 }
 
+TEST(KexoLibClientTest, ReplyTypeIsTheReplysOwnAndEmptyWithoutOne) {
+    KexoLibClient c;
+    c.BeginRecord("PINB");
+    c.AddInt(19, 1);
+    EXPECT_EQ(c.AnswerType(), "PINB");  // the getters read the request while no reply is held
+    EXPECT_EQ(c.ReplyType(), "");
+    Bytes record = {'Q', 'E', 'R', 'R', 8, 0, 0, 0};
+    c.SetReply(ByteRange(record));
+    EXPECT_EQ(c.ReplyType(), "QERR");
+    record[0] = record[1] = record[2] = record[3] = 0;  // a record without a type
+    c.SetReply(ByteRange(record));
+    EXPECT_EQ(c.ReplyType(), "");
+    c.SetReply(ByteRange(record.data(), 7));  // shorter than a header
+    EXPECT_EQ(c.ReplyType(), "");
+}
+
 }  // namespace
 }  // namespace net

@@ -107,6 +107,11 @@ std::string TimestampText(const unsigned char* data, std::size_t length) {
     return text;
 }
 
+bool IsQueryError(const net::KexoLibClient& answer) {
+    const std::string_view type = answer.ReplyType();
+    return type.empty() || type == "QERR";
+}
+
 PinboardValue ReadPinboardAnswer(const net::KexoLibClient& client, bool isAddress, std::size_t textLimit) {
     const net::ByteRange fields = client.SearchRange();
     const std::uint8_t* cursor = fields.data();

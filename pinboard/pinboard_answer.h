@@ -21,6 +21,10 @@ struct PinboardValue {
     std::string text;
 };
 
+// True when an executed query's answer means the server does not know the pinboard: the answer has no
+// record type (no reply record at all, or a type of zero bytes) or its type is "QERR".
+bool IsQueryError(const net::KexoLibClient& answer);
+
 // Reads the answer held by client (after a successful execute). Writes the trace lines of the walk when
 // tracing is on. textLimit bounds a field 3 text (the older form keeps 254 characters; 0 means no bound).
 PinboardValue ReadPinboardAnswer(const net::KexoLibClient& client, bool isAddress, std::size_t textLimit);

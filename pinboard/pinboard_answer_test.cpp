@@ -20,6 +20,30 @@ struct Answer {
     }
 };
 
+TEST(IsQueryError, NoRecordTypeCountsAsQERR) {
+    net::KexoLibClient request;  // as after an execute that received no record: only the request is held
+    request.BeginRecord("PINB");
+    request.AddString(19, "shop.sales");
+    EXPECT_TRUE(IsQueryError(request));
+
+    const std::string zeroType("\0\0\0\0\x08\0\0\0", 8);
+    struct Case {
+        std::string record;
+        bool queryError;
+    } cases[] = {
+        {zeroType, true},
+        {std::string("QERR\x08\0\0\0", 8), true},
+        {std::string("PINR\x08\0\0\0", 8), false},
+        {std::string("QEOF\x08\0\0\0", 8), false},
+    };
+    for (const Case& c : cases) {
+        net::KexoLibClient client;
+        client.BeginRecord("PINB");
+        client.SetReply(net::ByteRange(reinterpret_cast<const std::uint8_t*>(c.record.data()), c.record.size()));
+        EXPECT_EQ(IsQueryError(client), c.queryError) << c.record.substr(0, 4);
+    }
+}
+
 TEST(ReadPinboardAnswer, ConvertsFieldThreeByItsType) {
     {
         Answer a;

@@ -75,8 +75,7 @@ void NativeAnswer(KexoLibPinboardDefinition& def, const PinboardArgs& args, net:
     if (!SendPinboardQuery(query, args, defaultServer, isAddress)) return;
 
     const net::KexoLibClient& answer = query.client();
-    const std::string_view type = answer.AnswerType();
-    if (type.empty() || type == "QERR") {
+    if (IsQueryError(answer)) {
         SetError(result, xl::xlerrName);
         return;
     }

@@ -87,8 +87,7 @@ void Ask(OldResult& r, const PinboardArgs& args) {
     if (!SendPinboardQuery(query, args, defaultServer, isAddress)) return;
 
     const net::KexoLibClient& answer = query.client();
-    const std::string_view type = answer.AnswerType();
-    if (type.empty() || type == "QERR") {
+    if (IsQueryError(answer)) {
         SetOldValue(r, PinboardValue{PinboardValue::Kind::QueryError, 0, {}});
         return;
     }

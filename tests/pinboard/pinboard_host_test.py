@@ -111,7 +111,7 @@ def main():
             ('=Pinboard("product.price", "100103")', NUMBER),         # delay
             ('=Pinboard("shop.town", "AKL")', "#N/A"),                # hang: receive time-out
             ('=Pinboard("shop.manager", "AKL")', "#N/A"),             # close mid-reply
-            ('=Pinboard("shop.opened", "AKL")', "#N/A"),              # digit header
+            ('=Pinboard("shop.opened", "AKL")', "#NAME?"),            # digit header: no record, as QERR
             ('=Pinboard("shop.avgday", "AKL")', "#N/A"),              # KXER
             ('=Pinboard("town.population", "Auckland")', "#N/A"),     # short length
             ('=Pinboard("no.such.pinboard")', "#NAME?"),              # QERR
@@ -120,7 +120,7 @@ def main():
         checks.case("fault modes through PinboardOld", host, fault_settings, [
             ('=PinboardOld("shop.town", "AKL")', '""'),
             ('=PinboardOld("shop.manager", "AKL")', '""'),
-            ('=PinboardOld("shop.opened", "AKL")', '""'),
+            ('=PinboardOld("shop.opened", "AKL")', "#NAME?"),
             ('=PinboardOld("shop.avgday", "AKL")', '""'),
             ('=PinboardOld("town.population", "Auckland")', '""'),
             ('=PinboardOld("estate.shops")', "16"),
