@@ -31,6 +31,10 @@ std::optional<long> PlaceValue(std::FILE* file, long placeNumber) {
     return std::nullopt;
 }
 
+// The answer when a file is missing: a server that answered without it has no value recorded; only when
+// none answered (or there is none) is the server out of reach.
+const char* MissingFileText(DataFileFetch fetch) { return fetch == DataFileFetch::Refused ? kNoValue : kNoServer; }
+
 }  // namespace
 
 RetailAnswer AnswerWeather(std::string_view town, std::string_view kindText, const WeatherEnvironment& environment) {
@@ -38,14 +42,10 @@ RetailAnswer AnswerWeather(std::string_view town, std::string_view kindText, con
     if (kind == WeatherKind::Other) return RetailAnswer::Number(0);
 
     const std::string townsPath = platform::JoinPath(environment.dataFolder, kWeatherTownsFile);
-    RefreshDataFile(environment.server, kWeatherTownsFile, townsPath);
+    const DataFileFetch townsFetch = RefreshDataFile(environment.server, kWeatherTownsFile, townsPath);
     File townsFile = OpenText(townsPath);
-    if (!townsFile) {
-        // Without the town list a town the geocoder does not know is still unknown; one it knows cannot be
-        // matched to its weather lines.
-        const bool located = environment.locate && environment.locate(town).confidence > 0;
-        return RetailAnswer::Text(located ? kNoServer : kUnknownTown);
-    }
+    // Only the town list tells a town from an unknown text, so without it no town is called unknown.
+    if (!townsFile) return RetailAnswer::Text(MissingFileText(townsFetch));
     const std::vector<WeatherTown> towns = ReadWeatherTowns(townsFile.get());
     townsFile.reset();
 
@@ -55,9 +55,9 @@ RetailAnswer AnswerWeather(std::string_view town, std::string_view kindText, con
 
     const std::string fileName = WeatherFileName(kind, found->fileGroup);
     const std::string path = platform::JoinPath(environment.dataFolder, fileName);
-    RefreshDataFile(environment.server, fileName, path);
+    const DataFileFetch fetch = RefreshDataFile(environment.server, fileName, path);
     File file = OpenText(path);
-    if (!file) return RetailAnswer::Text(kNoServer);
+    if (!file) return RetailAnswer::Text(MissingFileText(fetch));
     const std::optional<long> value = PlaceValue(file.get(), found->placeNumber);
     if (!value) return RetailAnswer::Text(kNoValue);
     if (kind == WeatherKind::Temperature) return RetailAnswer::Number(static_cast<double>(*value));

@@ -27,6 +27,8 @@ struct WeatherEnvironment {
 };
 
 // kind "sky": "Sunny" for state 1, else "State=<n>"; kind "temp": the number; any other kind: 0.
+// "Unknown Town or City" only when the town list names no such town; without the list, or a weather file,
+// "No value recorded" when the server answered without it and "Unable to connect to Server" otherwise.
 RetailAnswer AnswerWeather(std::string_view town, std::string_view kind, const WeatherEnvironment& environment);
 
 }  // namespace retail

@@ -37,27 +37,28 @@ std::optional<long long> DataFileAgeSeconds(const std::string& path) {
     return std::chrono::duration_cast<std::chrono::seconds>(age).count();
 }
 
-bool DownloadDataFile(const net::ServersDef& server, std::string_view fileName, const std::string& path) {
+DataFileFetch DownloadDataFile(const net::ServersDef& server, std::string_view fileName, const std::string& path) {
     const std::filesystem::path part(path + ".part");
     std::string serverText;
+    long status = 0;
     std::error_code ec;
-    if (!net::HttpGetFile(server, "/vts/data/" + std::string(fileName), part, serverText)) {
+    if (!net::HttpGetFile(server, "/vts/data/" + std::string(fileName), part, serverText, &status)) {
         std::filesystem::remove(part, ec);
-        return false;
+        return status != 0 ? DataFileFetch::Refused : DataFileFetch::NoAnswer;
     }
     std::filesystem::rename(part, std::filesystem::path(path), ec);
     if (ec) {
         std::filesystem::remove(part, ec);
-        return false;
+        return DataFileFetch::Refused;
     }
-    return true;
+    return DataFileFetch::Fetched;
 }
 
-void RefreshDataFile(net::ServersDef* server, std::string_view fileName, const std::string& path) {
-    if (server == nullptr) return;
+DataFileFetch RefreshDataFile(net::ServersDef* server, std::string_view fileName, const std::string& path) {
+    if (server == nullptr) return DataFileFetch::NotAsked;
     const auto age = DataFileAgeSeconds(path);
-    if (age && *age < kMaxDataFileAgeSeconds) return;
-    DownloadDataFile(*server, fileName, path);
+    if (age && *age < kMaxDataFileAgeSeconds) return DataFileFetch::NotAsked;
+    return DownloadDataFile(*server, fileName, path);
 }
 
 bool ReadDataLine(std::FILE* file, std::string& line) {

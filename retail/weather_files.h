@@ -27,13 +27,21 @@ inline constexpr long long kMaxDataFileAgeSeconds = 21600;
 // Seconds since the file was last changed; nullopt when it does not exist.
 std::optional<long long> DataFileAgeSeconds(const std::string& path);
 
+// How asking the server for a data file ended.
+enum class DataFileFetch {
+    NotAsked,  // the file is fresh enough, or there is no server to ask
+    Fetched,   // the file was replaced by the server's
+    Refused,   // the server answered, but without the file (a status outside 200-299, or it could not be kept)
+    NoAnswer,  // the server could not be reached or did not answer
+};
+
 // Fetches "/vts/data/<fileName>" from server into path. The body goes to a side file that replaces path
 // only once complete, so a failed download leaves the older file in use.
-bool DownloadDataFile(const net::ServersDef& server, std::string_view fileName, const std::string& path);
+DataFileFetch DownloadDataFile(const net::ServersDef& server, std::string_view fileName, const std::string& path);
 
-// Fetches the file when it is missing or too old and there is a server. Failures are not reported here:
-// the caller finds the older file, or none.
-void RefreshDataFile(net::ServersDef* server, std::string_view fileName, const std::string& path);
+// Fetches the file when it is missing or too old and there is a server. A failure leaves the older file,
+// or none, for the caller to find.
+DataFileFetch RefreshDataFile(net::ServersDef* server, std::string_view fileName, const std::string& path);
 
 // Longest line kept; the rest of a longer line is read and dropped.
 inline constexpr std::size_t kMaxDataLine = 256;

@@ -108,14 +108,14 @@ TEST_F(WeatherFolder, ReadsTheTownsLineFromTheFilesAtHandWithoutAServer) {
     };
     for (const auto& c : cases) EXPECT_EQ(Shown(AnswerWeather(c.town, c.kind, environment_)), c.shown) << c.town;
 
-    // Without the town list: a town the geocoder places cannot be read, one it does not know is unknown.
+    // Without the town list and without a server to fetch it from, no town is called unknown: the server
+    // is out of reach, whatever the geocoder knows.
     fs::remove(PathOf(kWeatherTownsFile));
-    EXPECT_EQ(Shown(AnswerWeather("Tauranga", "sky", environment_)), kUnknownTown);
     environment_.locate = [](std::string_view text) {
         return text == "Tauranga" ? geo::GeoPosition{-37.69, 176.17, 300} : geo::GeoPosition{};
     };
     EXPECT_EQ(Shown(AnswerWeather("Tauranga", "sky", environment_)), kNoServer);
-    EXPECT_EQ(Shown(AnswerWeather("Atlantis", "sky", environment_)), kUnknownTown);
+    EXPECT_EQ(Shown(AnswerWeather("Atlantis", "sky", environment_)), kNoServer);
 }
 
 TEST_F(WeatherFolder, AskTheGeocoderOnlyForTextsTheListDoesNotName) {
@@ -166,9 +166,32 @@ TEST_F(WeatherFromServer, AFailedDownloadKeepsTheOlderFile) {
     Write("vt.geo.towns.skycond.g1.txt", "1004,3\n", std::chrono::hours(7));
     EXPECT_EQ(Shown(AnswerWeather("Tauranga", "sky", environment_)), "State=3");
     EXPECT_EQ(Read("vt.geo.towns.skycond.g1.txt"), "1004,3\n");
-    EXPECT_EQ(Shown(AnswerWeather("Tauranga", "temp", environment_)), kNoServer);
+    // The server answered (status 500) without the file: nothing is recorded, the server was reached.
+    EXPECT_EQ(Shown(AnswerWeather("Tauranga", "temp", environment_)), kNoValue);
     EXPECT_FALSE(fs::exists(PathOf("vt.geo.towns.curtemp.g1.txt")));
     EXPECT_FALSE(fs::exists(PathOf("vt.geo.towns.skycond.g1.txt.part")));
+}
+
+TEST_F(WeatherFromServer, AServerWithoutTheTownListAnsweredSoItIsReachedButNoTownIsCalledUnknown) {
+    if (!net::testing::RefServer::Available()) GTEST_SKIP() << "reference server not built";
+    net::testing::RefServer server({"--fault-pinboard", "/vts/data/vt.geo.towns.txt:http404"});
+    Use(server);
+    environment_.locate = [](std::string_view text) {
+        return text == "Tauranga" ? geo::GeoPosition{-37.69, 176.17, 300} : geo::GeoPosition{};
+    };
+    for (const char* town : {"Tauranga", "Atlantis"}) {
+        EXPECT_EQ(Shown(AnswerWeather(town, "sky", environment_)), kNoValue) << town;
+        EXPECT_FALSE(fs::exists(PathOf(kWeatherTownsFile)));
+    }
+    // With the list at hand the list decides again.
+    Write(kWeatherTownsFile, kTowns);
+    EXPECT_EQ(Shown(AnswerWeather("Atlantis", "sky", environment_)), kUnknownTown);
+    EXPECT_EQ(Shown(AnswerWeather("Tauranga", "sky", environment_)), "Sunny");
+
+    // A server that cannot be reached: only then is the answer that the server is out of reach.
+    fs::remove(PathOf(kWeatherTownsFile));
+    server_.SetAddress("127.0.0.1:1");
+    EXPECT_EQ(Shown(AnswerWeather("Tauranga", "sky", environment_)), kNoServer);
 }
 
 }  // namespace

@@ -110,7 +110,8 @@ bool HttpPostRecord(std::string_view host, std::uint16_t port, const std::vector
 }
 
 bool HttpGetFile(const ServersDef& def, std::string_view pathOrUrl, const std::filesystem::path& localFile,
-                 std::string& serverText) {
+                 std::string& serverText, long* status) {
+    if (status != nullptr) *status = 0;
     platform::HttpRequest request;
     std::string path;
     if (!SplitHttpUrl(pathOrUrl, request.host, request.port, path)) {
@@ -132,6 +133,7 @@ bool HttpGetFile(const ServersDef& def, std::string_view pathOrUrl, const std::f
         }
         return true;
     });
+    if (status != nullptr && response.completed) *status = response.status;
     bool ok = response.completed && response.status >= 200 && response.status <= 299 && !failed;
     if (ok && file == nullptr) {
         file = std::fopen(localFile.string().c_str(), "wb");  // an empty file for an empty body

@@ -27,9 +27,10 @@ bool HttpPostRecord(std::string_view host, std::uint16_t port, const std::vector
 bool HttpPostTarget(const KexoLibHost* connection, std::string& host, std::uint16_t& port);
 
 // Downloads a path (or a full "http://" URL) from the server into localFile. On success serverText is
-// "host", or "host:port" when the port is not 80.
+// "host", or "host:port" when the port is not 80. When status is given it receives the status the server
+// answered with, or 0 when no answer came (no connection, a failed exchange).
 bool HttpGetFile(const ServersDef& def, std::string_view pathOrUrl, const std::filesystem::path& localFile,
-                 std::string& serverText);
+                 std::string& serverText, long* status = nullptr);
 
 // How an authenticated fetch ended (the values are those callers have always compared against).
 enum class AuthenticatedGet : int {

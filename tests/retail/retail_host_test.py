@@ -33,6 +33,8 @@ def main():
 
     host = Host(options.xlhost, options.addin, options.wine)
     plain = Server(options.server, [])
+    # A server without the town list of the weather files.
+    no_towns = Server(options.server, ["--fault-pinboard", "/vts/data/vt.geo.towns.txt:http404"])
     checks = Checks()
     registered = registrations(host.addin)
     try:
@@ -50,6 +52,12 @@ def main():
             # Under Wine the data folder is the prefix's and keeps the files fetched above.
             checks.case("weather without a server", host, {}, registered + [
                 ('=Weather("Tauranga","sky")', '"Unable to connect to Server"'),
+            ])
+            # The server answers, but only the town list tells a town from an unknown text.
+            checks.case("weather from a server without the town list", host, {"Server": no_towns.address},
+                        registered + [
+                ('=Weather("Tauranga","sky")', '"No value recorded"'),
+                ('=Weather("Atlantis Undersea","temp")', '"No value recorded"'),
             ])
         checks.case("product sales measures", host, traced, registered + [
             ('=ProductSales("100103","Revenue","AKL","2024-01-01","2024-01-31")', "7317.22"),
@@ -72,6 +80,7 @@ def main():
     finally:
         host.run({}, ['=Element("a",1)'])  # leaves the settings empty for whatever runs next in the prefix
         plain.stop()
+        no_towns.stop()
     print(f"{checks.total - checks.failed} of {checks.total} cases passed")
     return 1 if checks.failed else 0
 
