@@ -17,6 +17,7 @@
 #include "base/mutex.h"
 #include "base/no_destructor.h"
 #include "base/thread_annotations.h"
+#include "base/trace.h"
 #include "net/field_conversion.h"
 #include "net/kexo_client.h"
 #include "net/kexo_field.h"
@@ -294,8 +295,13 @@ std::size_t CataloguePinboardCount(net::ServersDef& server, int flags) {
         mayAsk = Clock::now() >= c.retryAfter;
     }
     if (!fresh && mayAsk && (flags & kCatalogueNeverAsk) == 0 && FetchCatalogue(server) == 0) {
-        base::MutexLock lg(c.lock);
-        c.retryAfter = Clock::now() + std::chrono::seconds(kCatalogueRetrySeconds);
+        {
+            base::MutexLock lg(c.lock);
+            c.retryAfter = Clock::now() + std::chrono::seconds(kCatalogueRetrySeconds);
+        }
+        // Once per back-off: the calls that follow within it do not ask, so they write nothing.
+        base::TraceWritef("Pinboard catalogue of %s not received: not asked again for %d seconds\n",
+                          server.address.c_str(), kCatalogueRetrySeconds);
     }
     base::MutexLock lg(c.lock);
     return c.descriptions.size();

@@ -17,6 +17,7 @@
 #include "net/transport/servers_def.h"
 #include "net/transport/transport_settings.h"
 #include "pinboard/pinboard_catalogue.h"
+#include "pinboard/pinboard_test_util.h"
 
 namespace pinboard {
 namespace {
@@ -161,6 +162,16 @@ TEST_F(CatalogueTest, FieldThirtyTwoKeepsTheCatalogueExpiredSoTheServerIsAskedBu
     server.Forget();
     EXPECT_EQ(CataloguePinboardCount(def, kCatalogueMayFetch), 1u);  // a failed fetch is not repeated at once
     EXPECT_FALSE(server.Contacted());
+}
+
+TEST_F(CatalogueTest, TheBackOffAfterAFailedFetchIsTracedOnce) {
+    Listener server;  // accepts nothing: the catalogue request fails
+    net::ServersDef def;
+    def.SetAddress("127.0.0.1:" + std::to_string(server.port()));
+    testing::TraceCollector trace;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(CataloguePinboardCount(def, kCatalogueMayFetch), 0u);
+    EXPECT_EQ(trace.Count("not asked again for 300 seconds\n"), 1) << trace.Text();
+    EXPECT_EQ(trace.Count("Pinboard catalogue of " + def.address + " not received"), 1);
 }
 
 TEST_F(CatalogueTest, AddressTextNeverLeavesTheDataFolder) {
