@@ -4,7 +4,7 @@ before and after a burst of short connections on 127.0.0.1, some sending garbage
 stalling mid-request (left to the idle time-out), most asking something ordinary. Prints the figures; a measurement,
 not a test (nothing is asserted). Bounded: N connections, then one idle time-out, then it stops the server.
 
-    refserver/bench/connection_soak.py build/linux/bin/vts-server [--connections 2000] [--idle-timeout 2]
+    refserver/bench/connection_soak.py build/linux/bin/vts-server [--connections 2000] [--idle-timeout 2] [--rounds 3]
 """
 import argparse
 import os
@@ -94,6 +94,7 @@ def main():
     ap.add_argument("--connections", type=int, default=2000)
     ap.add_argument("--idle-timeout", type=float, default=2.0)
     ap.add_argument("--workers", type=int, default=8)
+    ap.add_argument("--rounds", type=int, default=3, help="bursts one after another, to tell a plateau from a leak")
     args = ap.parse_args()
 
     with tempfile.TemporaryDirectory(prefix="vts-soak-") as data:
@@ -107,45 +108,48 @@ def main():
             time.sleep(0.5)
             fd0, rss0 = descriptors(server.pid), rss_kib(server.pid)
 
-            counts = {}
-            next_index = [0]
+            print(f"before:        descriptors {fd0:4d}, VmRSS {rss0} KiB")
+            for round_number in range(1, args.rounds + 1):
+                stalled.clear()
+                counts = {}
+                next_index = [0]
 
-            def worker():
-                while True:
-                    with lock:
-                        i = next_index[0]
-                        if i >= args.connections:
-                            return
-                        next_index[0] += 1
-                    kind = KINDS[i % len(KINDS)]
-                    counts[kind[0]] = counts.get(kind[0], 0) + 1
-                    one(port, kind, stalled, lock)
+                def worker():
+                    while True:
+                        with lock:
+                            i = next_index[0]
+                            if i >= args.connections:
+                                return
+                            next_index[0] += 1
+                            kind = KINDS[i % len(KINDS)]
+                            counts[kind[0]] = counts.get(kind[0], 0) + 1
+                        one(port, kind, stalled, lock)
 
-            start = time.monotonic()
-            threads = [threading.Thread(target=worker) for _ in range(args.workers)]
-            for t in threads:
-                t.start()
-            for t in threads:
-                t.join()
-            burst = time.monotonic() - start
-            fd_peak, rss_peak = descriptors(server.pid), rss_kib(server.pid)
-            time.sleep(args.idle_timeout + 1.0)  # the stalled connections meet the idle time-out
-            fd1, rss1 = descriptors(server.pid), rss_kib(server.pid)
-            closed_by_server = 0
-            for s in stalled:
-                s.settimeout(0.5)
-                try:
-                    if s.recv(1) == b"":
-                        closed_by_server += 1
-                except OSError:
-                    pass
-                s.close()
-
-            print(f"connections: {args.connections} in {burst:.1f} s ({', '.join(f'{k} {v}' for k, v in sorted(counts.items()))})")
-            print(f"descriptors: before {fd0}, right after the burst {fd_peak} (stalled clients still open), "
-                  f"after the idle time-out {fd1}")
-            print(f"VmRSS KiB:   before {rss0}, right after the burst {rss_peak}, after the idle time-out {rss1}")
-            print(f"stalled clients closed by the server: {closed_by_server} of {len(stalled)}")
+                start = time.monotonic()
+                threads = [threading.Thread(target=worker) for _ in range(args.workers)]
+                for t in threads:
+                    t.start()
+                for t in threads:
+                    t.join()
+                burst = time.monotonic() - start
+                fd_peak, rss_peak = descriptors(server.pid), rss_kib(server.pid)
+                time.sleep(args.idle_timeout + 1.0)  # the stalled connections meet the idle time-out
+                fd1, rss1 = descriptors(server.pid), rss_kib(server.pid)
+                closed_by_server = 0
+                for s in stalled:
+                    s.settimeout(0.5)
+                    try:
+                        if s.recv(1) == b"":
+                            closed_by_server += 1
+                    except OSError:
+                        pass
+                    s.close()
+                if round_number == 1:
+                    print("connections per round: " + ", ".join(f"{k} {v}" for k, v in sorted(counts.items())))
+                print(f"round {round_number}: {args.connections} connections in {burst:.1f} s; right after: descriptors "
+                      f"{fd_peak:4d} (stalled clients still open), VmRSS {rss_peak} KiB; after the idle time-out: "
+                      f"descriptors {fd1:4d}, VmRSS {rss1} KiB; stalled clients closed by the server "
+                      f"{closed_by_server} of {len(stalled)}")
         finally:
             server.terminate()
             server.wait(timeout=10)
