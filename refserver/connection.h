@@ -33,7 +33,7 @@ public:
     // Reads until at least `n` bytes are pending.
     asio::awaitable<bool> Fill(size_t n);
     // Writes all bytes; with `trickle_ms` above 0 one byte at a time with that pause between bytes. Each write
-    // must make progress within the idle time-out.
+    // (the whole answer, or one trickled byte) must finish within the idle time-out, or the connection is closed.
     asio::awaitable<bool> Write(std::string_view bytes, int trickle_ms = 0);
     // Reads and discards, without a deadline, until the peer closes: a connection that is never answered.
     asio::awaitable<void> DrainUntilClosed();

@@ -24,7 +24,8 @@ std::optional<HttpRequest> Parse(const std::string& bytes) {
 
 TEST(HttpMessage, ParsesRequests) {
     const auto r = Parse(
-        "GET /KEXO/PINB?19=shop.name&20=p1=New%20Plymouth&p2=x HTTP/1.1\r\nHost: a\r\nAuthorization:Basic dTpw \r\n\r\n");
+        "GET /KEXO/PINB?19=shop.name&20=p1=New%20Plymouth&p2=x HTTP/1.1\r\nHost: a\r\nAuthorization:Basic dTpw "
+        "\r\n\r\n");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->method, "GET");
     EXPECT_EQ(r->path, "/KEXO/PINB");

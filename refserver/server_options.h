@@ -29,7 +29,7 @@ struct ServerOptions {
     FaultPlan faults;
     int threads = 4;
     // --idle-timeout SECONDS: a connection is closed when a whole request has not arrived this long after it was
-    // opened or last answered, and when a write to it makes no progress for this long.
+    // opened or last answered, and when an answer cannot be written to it within this time.
     std::chrono::milliseconds idle_timeout{60000};
 };
 

@@ -32,8 +32,8 @@ constexpr int kFaultLogicalError = 2;  // the error the "kxer" fault sends
 constexpr std::chrono::milliseconds kAcceptBackOff{100};
 
 bool OutOfDescriptors(const error_code& ec) {
-    return ec == asio::error::no_descriptors ||                                   // EMFILE
-           ec == boost::system::errc::too_many_files_open_in_system ||            // ENFILE
+    return ec == asio::error::no_descriptors ||                                 // EMFILE
+           ec == boost::system::errc::too_many_files_open_in_system ||          // ENFILE
            ec == asio::error::no_buffer_space || ec == asio::error::no_memory;  // ENOBUFS, ENOMEM
 }
 
@@ -86,7 +86,8 @@ awaitable<void> VtsServer::Impl::Accept() {
     for (;;) {
         error_code ec;
         // Each connection gets a strand of its own: its reads, writes and deadline timer never run at once.
-        tcp::socket socket = co_await acceptor.async_accept(asio::make_strand(io), asio::redirect_error(use_awaitable, ec));
+        tcp::socket socket =
+            co_await acceptor.async_accept(asio::make_strand(io), asio::redirect_error(use_awaitable, ec));
         if (ec) {
             if (ec == asio::error::operation_aborted || !acceptor.is_open()) co_return;
             if (OutOfDescriptors(ec)) {

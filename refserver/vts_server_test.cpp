@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -19,7 +20,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-#include <atomic>
 
 namespace refserver {
 namespace {
@@ -884,9 +884,9 @@ TEST(ServerOptions, IdleTimeOutAndNewFaults) {
     EXPECT_EQ(o->faults.For("x").delay_ms, 5);
     EXPECT_EQ(o->faults.For("A.B").kind, FaultKind::kRedirect);
     for (const std::vector<std::string>& bad : {std::vector<std::string>{"--idle-timeout", "0"},
-                                               {"--idle-timeout", "x"},
-                                               {"--fault", "trickle="},
-                                               {"--fault", "trickle=-1"}}) {
+                                                {"--idle-timeout", "x"},
+                                                {"--fault", "trickle="},
+                                                {"--fault", "trickle=-1"}}) {
         std::vector<std::string> args = {"--data", "d"};
         args.insert(args.end(), bad.begin(), bad.end());
         EXPECT_FALSE(ParseServerOptions(args, error)) << bad[0] << " " << bad[1];
@@ -897,7 +897,8 @@ TEST(ServerOptions, IdleTimeOutAndNewFaults) {
 // time-out; one that is answered and then stays quiet likewise.
 TEST(VtsServerAlone, IdleAndStalledConnectionsAreClosed) {
     const auto dir = TempDir();
-    auto server = StartServer({"--data", dir.string(), "--no-discovery", "--idle-timeout", "0.3"});
+    auto server =
+        StartServer({"--data", dir.string(), "--no-discovery", "--idle-timeout", "0.3", "--kit-size", "33554432"});
     ASSERT_TRUE(server);
     const uint16_t port = server->port();
     struct Case {
@@ -944,6 +945,15 @@ TEST(VtsServerAlone, IdleAndStalledConnectionsAreClosed) {
         web.ReadAll(10000);
         EXPECT_TRUE(native.closed);
         EXPECT_TRUE(web.closed);
+    }
+    // A client that asks for a large file and does not read it: the write cannot finish in time and the
+    // connection is closed; what arrives is less than the whole file.
+    {
+        Client c(port);
+        c.Send("GET /kits/latest/BrantwellVeltrana.xll HTTP/1.1\r\nHost: x\r\n\r\n");
+        usleep(1500 * 1000);
+        EXPECT_LT(c.ReadAll(10000).size(), size_t(33554432));
+        EXPECT_TRUE(c.closed);
     }
     EXPECT_EQ(StatusOf(HttpGet(port, "/echo.bin")), 200);
     server.reset();
