@@ -62,30 +62,42 @@ def rss_kib(pid):
 
 
 def one(port, kind, stalled, lock):
+    """One connection; True when the server answered (or, for a cut or stalled request, nothing went wrong)."""
     _, payload, then = kind
-    s = socket.create_connection(("127.0.0.1", port), timeout=10)
+    try:
+        s = socket.create_connection(("127.0.0.1", port), timeout=10)
+    except OSError:
+        return False
+    ok = True
     try:
         s.sendall(payload)
         if then == "stall":
             with lock:
                 stalled.append(s)
-            return
+            return True
+        got = b""
         if then == "record":
-            got = b""
             while len(got) < 14:
                 chunk = s.recv(4096)
                 if not chunk:
                     break
                 got += chunk
+            ok = got.startswith(b"PINR")
         elif then == "answer":
             if payload == b"KEX?":
-                s.recv(4)
+                got = s.recv(4)
+                ok = got == b"KEXC"
             else:
-                while s.recv(65536):
-                    pass
+                while True:
+                    chunk = s.recv(65536)
+                    if not chunk:
+                        break
+                    got += chunk
+                ok = got.startswith(b"HTTP/1.1 ")
     except OSError:
-        pass
+        ok = False
     s.close()
+    return ok
 
 
 def main():
@@ -112,6 +124,7 @@ def main():
             for round_number in range(1, args.rounds + 1):
                 stalled.clear()
                 counts = {}
+                failed = [0]
                 next_index = [0]
 
                 def worker():
@@ -123,7 +136,9 @@ def main():
                             next_index[0] += 1
                             kind = KINDS[i % len(KINDS)]
                             counts[kind[0]] = counts.get(kind[0], 0) + 1
-                        one(port, kind, stalled, lock)
+                        if not one(port, kind, stalled, lock):
+                            with lock:
+                                failed[0] += 1
 
                 start = time.monotonic()
                 threads = [threading.Thread(target=worker) for _ in range(args.workers)]
@@ -149,7 +164,7 @@ def main():
                 print(f"round {round_number}: {args.connections} connections in {burst:.1f} s; right after: descriptors "
                       f"{fd_peak:4d} (stalled clients still open), VmRSS {rss_peak} KiB; after the idle time-out: "
                       f"descriptors {fd1:4d}, VmRSS {rss1} KiB; stalled clients closed by the server "
-                      f"{closed_by_server} of {len(stalled)}")
+                      f"{closed_by_server} of {len(stalled)}; connections not answered as expected {failed[0]}")
         finally:
             server.terminate()
             server.wait(timeout=10)
