@@ -97,7 +97,7 @@ unsigned InterfaceIndex(uint32_t address) {
 
 bool CheckDiscoveryInterfaces(const ServerOptions& options, const std::set<uint32_t>& local, std::string& error) {
     for (const std::string& text : options.discovery_interfaces) {
-        asio::error_code ec;
+        error_code ec;
         const auto a = asio::ip::make_address_v4(text, ec);
         if (ec || !(a.is_loopback() || local.count(a.to_uint()) > 0)) {
             error = "--discovery-interface " + text + " is not an address of this machine";
@@ -110,7 +110,7 @@ bool CheckDiscoveryInterfaces(const ServerOptions& options, const std::set<uint3
 Discovery::Discovery(asio::io_context& io, const ServerOptions& options, Exchanges& exchanges)
     : io_(io), options_(options), exchanges_(exchanges), local_addresses_(LocalIpv4Addresses()) {
     for (const std::string& text : options_.discovery_interfaces) {
-        asio::error_code ec;
+        error_code ec;
         const auto a = asio::ip::make_address_v4(text, ec);
         if (!ec) interfaces_.push_back({a, InterfaceIndex(a.to_uint())});
     }
@@ -132,7 +132,7 @@ bool Discovery::IsLocal(const asio::ip::address& a) const {
 }
 
 void Discovery::PrepareGroupSending(asio::ip::udp::socket& socket) const {
-    asio::error_code ignored;
+    error_code ignored;
     socket.set_option(asio::ip::multicast::enable_loopback(true), ignored);  // clients on this machine hear it
     socket.set_option(asio::ip::multicast::hops(hops_), ignored);
     // Never the default route's interface, even for a send that does not name one.
@@ -145,12 +145,12 @@ void Discovery::Start(uint16_t tcp_port) {
     const auto group = asio::ip::make_address_v4(kDiscoveryGroup);
     auto open = [&](uint16_t port, int mode) -> std::unique_ptr<Socket> {
         auto s = std::make_unique<Socket>(io_, mode);
-        asio::error_code ec;
+        error_code ec;
         s->direct.open(udp::v4(), ec);
         if (!ec) s->direct.set_option(udp::socket::reuse_address(true), ec);
         if (!ec) s->direct.bind(udp::endpoint(asio::ip::address_v4::loopback(), port), ec);
         if (ec) return nullptr;
-        asio::error_code ignored;
+        error_code ignored;
         s->port = s->direct.local_endpoint(ignored).port();
         PrepareGroupSending(s->direct);
 
@@ -167,7 +167,7 @@ void Discovery::Start(uint16_t tcp_port) {
         if (!ec) s->group.bind(udp::endpoint(group, s->port), ec);
         bool joined = false;
         for (const GroupInterface& i : interfaces_) {
-            asio::error_code join_ec;
+            error_code join_ec;
             if (!ec) s->group.set_option(asio::ip::multicast::join_group(group, i.address), join_ec);
             joined = joined || (!ec && !join_ec);
         }
@@ -225,7 +225,7 @@ asio::awaitable<void> Discovery::Receive(Socket& s, asio::ip::udp::socket& socke
     std::string buf(kMaxDatagram, '\0');
     for (;;) {
         udp::endpoint from;
-        asio::error_code ec;
+        error_code ec;
         const size_t got = co_await socket.async_receive_from(asio::buffer(buf.data(), buf.size()), from,
                                                               asio::redirect_error(asio::use_awaitable, ec));
         if (ec) {
@@ -238,7 +238,7 @@ asio::awaitable<void> Discovery::Receive(Socket& s, asio::ip::udp::socket& socke
             DiscoveryReply(std::string_view(buf.data(), got), {tcp_port_for_announcements_, s.mode}, exchanges_,
                            !options_.users.empty(), to_group);
         if (reply.empty()) continue;
-        asio::error_code send_ec;
+        error_code send_ec;
         co_await socket.async_send_to(asio::buffer(reply), from, asio::redirect_error(asio::use_awaitable, send_ec));
         if (to_group) SendToGroup(socket, s.port, reply);
     }
@@ -247,7 +247,7 @@ asio::awaitable<void> Discovery::Receive(Socket& s, asio::ip::udp::socket& socke
 void Discovery::Stop() {
     for (Socket* s : {discovery_.get(), grid_.get()}) {
         if (!s) continue;
-        asio::error_code ec;
+        error_code ec;
         s->direct.close(ec);
         s->group.close(ec);
     }

@@ -6,7 +6,6 @@
 // datagrams from this machine's own addresses are answered, in keeping with a server that listens on 127.0.0.1.
 #pragma once
 
-#include <asio.hpp>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "refserver/exchanges.h"
+#include "refserver/net_io.h"
 #include "refserver/server_options.h"
 
 namespace refserver {

@@ -1,6 +1,7 @@
 #include "refserver/fault_modes.h"
 
 #include <charconv>
+#include <utility>
 
 namespace refserver {
 
@@ -21,16 +22,19 @@ bool FaultPlan::Add(std::string_view spec, std::string_view pinboard, std::strin
                                                                 {"http500", FaultKind::kHttp500},
                                                                 {"http404", FaultKind::kHttp404},
                                                                 {"wrong-table", FaultKind::kWrongTable},
-                                                                {"silent-probe", FaultKind::kSilentProbe}};
-    if (spec.substr(0, 6) == "delay=") {
+                                                                {"silent-probe", FaultKind::kSilentProbe},
+                                                                {"redirect", FaultKind::kRedirect}};
+    for (const auto& [prefix, field] : {std::pair{std::string_view("delay="), &Fault::delay_ms},
+                                        std::pair{std::string_view("trickle="), &Fault::trickle_ms}}) {
+        if (spec.substr(0, prefix.size()) != prefix) continue;
         int ms = 0;
-        auto digits = spec.substr(6);
+        auto digits = spec.substr(prefix.size());
         auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
         if (ec != std::errc() || end != digits.data() + digits.size() || ms < 0 || ms > 3600000) {
-            error = "bad delay in fault \"" + std::string(spec) + "\"";
+            error = "bad milliseconds in fault \"" + std::string(spec) + "\"";
             return false;
         }
-        target.delay_ms = ms;
+        target.*field = ms;
         return true;
     }
     auto it = kinds.find(spec);

@@ -20,18 +20,21 @@ enum class FaultKind {
     kHttp404,        // HTTP status 404
     kWrongTable,     // a table fetch answered with a record of another type
     kSilentProbe,    // the probe "KEX?" is never answered
+    kRedirect,       // every HTTP answer is "302 Found" to another path of this server, without a body
 };
 
 struct Fault {
-    int delay_ms = 0;  // wait this long before answering (0: no delay)
+    int delay_ms = 0;    // wait this long before answering (0: no delay)
+    int trickle_ms = 0;  // write the answer one byte at a time, this long between bytes (0: all at once)
     FaultKind kind = FaultKind::kNone;
-    bool any() const { return delay_ms > 0 || kind != FaultKind::kNone; }
+    bool any() const { return delay_ms > 0 || trickle_ms > 0 || kind != FaultKind::kNone; }
 };
 
 class FaultPlan {
 public:
-    // Adds one fault given as "delay=MS", "hang", "close", "digit", "kxer", "short", "http500", "http404",
-    // "wrong-table" or "silent-probe"; with a pinboard name it applies to that pinboard only (names ignore case).
+    // Adds one fault given as "delay=MS", "trickle=MS", "hang", "close", "digit", "kxer", "short", "http500",
+    // "http404", "wrong-table", "redirect" or "silent-probe"; with a pinboard name it applies to that pinboard only
+    // (names ignore case). "delay=MS" and "trickle=MS" combine with each other and with one of the others.
     bool Add(std::string_view spec, std::string_view pinboard, std::string& error);
 
     // The fault for an answer: the pinboard's own when it has one, else the global one.

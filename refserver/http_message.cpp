@@ -45,23 +45,16 @@ std::vector<std::pair<std::string, std::string>> HttpRequest::QueryPairs() const
     return out;
 }
 
-bool ParseRequestHead(std::string_view head, HttpRequest& out) {
-    auto eol = head.find("\r\n");
-    std::string_view line = head.substr(0, eol);
-    const auto sp1 = line.find(' ');
-    const auto sp2 = line.rfind(' ');
-    if (sp1 == std::string_view::npos || sp2 == sp1 || sp1 == 0) return false;
-    out.method = std::string(line.substr(0, sp1));
-    std::string_view target = line.substr(sp1 + 1, sp2 - sp1 - 1);
-    std::string_view version = line.substr(sp2 + 1);
-    if (version == "HTTP/1.1")
+std::optional<HttpRequest> ToHttpRequest(ParsedHttpRequest&& message) {
+    HttpRequest out;
+    if (message.version() == 11)
         out.minor_version = 1;
-    else if (version == "HTTP/1.0")
+    else if (message.version() == 10)
         out.minor_version = 0;
     else
-        return false;
-    if (target.empty() || target.find(' ') != std::string_view::npos) return false;
-    // An absolute form "http://host:port/path" is reduced to its path.
+        return std::nullopt;
+    out.method = std::string(message.method_string());
+    std::string_view target(message.target().data(), message.target().size());
     if (target.substr(0, 7) == "http://") {
         const auto slash = target.find('/', 7);
         target = slash == std::string_view::npos ? std::string_view("/") : target.substr(slash);
@@ -69,21 +62,20 @@ bool ParseRequestHead(std::string_view head, HttpRequest& out) {
     const auto qm = target.find('?');
     out.path = PercentDecode(target.substr(0, qm));
     out.query = qm == std::string_view::npos ? std::string() : std::string(target.substr(qm + 1));
-    while (eol != std::string_view::npos) {
-        head = head.substr(eol + 2);
-        eol = head.find("\r\n");
-        std::string_view h = head.substr(0, eol);
-        if (h.empty()) break;
-        const auto colon = h.find(':');
-        if (colon == std::string_view::npos || colon == 0) return false;
-        out.headers[LowerAscii(Trim(h.substr(0, colon)))] = std::string(Trim(h.substr(colon + 1)));
+    for (const auto& field : message) {
+        const auto name = field.name_string();
+        const auto value = field.value();
+        out.headers[LowerAscii(std::string_view(name.data(), name.size()))] =
+            std::string(Trim(std::string_view(value.data(), value.size())));
     }
-    return true;
+    out.body = std::move(message.body());
+    return out;
 }
 
 std::string ReasonPhrase(int status) {
     switch (status) {
         case 200: return "OK";
+        case 302: return "Found";
         case 400: return "Bad Request";
         case 401: return "Unauthorized";
         case 404: return "Not Found";

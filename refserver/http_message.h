@@ -1,6 +1,8 @@
-// HTTP/1.1 requests and responses as the server reads and writes them over its own sockets.
+// HTTP/1.1 requests as the routes see them (read off the socket by Boost.Beast), and the responses the server writes.
 #pragma once
 
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,8 +31,11 @@ struct HttpRequest {
     std::vector<std::pair<std::string, std::string>> QueryPairs() const;
 };
 
-// Parses the request line and headers (the text before the blank line). False for a malformed head.
-bool ParseRequestHead(std::string_view head, HttpRequest& out);
+using ParsedHttpRequest = boost::beast::http::request<boost::beast::http::string_body>;
+
+// The request as the routes see it, from the message the HTTP parser read; nullopt for a version other than
+// HTTP/1.0 and HTTP/1.1. An absolute target "http://host:port/path?query" is reduced to its path and query.
+std::optional<HttpRequest> ToHttpRequest(ParsedHttpRequest&& message);
 
 struct HttpResponse {
     int status = 200;

@@ -11,9 +11,10 @@ namespace refserver {
 const char* const kUsage =
     "usage: vts-server --data DIR [--port N] [--discovery-port N] [--grid-port N] [--no-discovery]\n"
     "                  [--discovery-interface ADDR]...\n"
-    "                  [--users FILE] [--threads N] [--kit FILE | --kit-size N]\n"
+    "                  [--users FILE] [--threads N] [--idle-timeout SECONDS] [--kit FILE | --kit-size N]\n"
     "                  [--fault SPEC]... [--fault-pinboard NAME:SPEC]...\n"
-    "  SPEC: delay=MS | hang | close | digit | kxer | short | http500 | http404 | wrong-table | silent-probe\n";
+    "  SPEC: delay=MS | trickle=MS | hang | close | digit | kxer | short | http500 | http404 | wrong-table |\n"
+    "        redirect | silent-probe\n";
 
 namespace {
 bool ParsePort(const std::string& text, uint16_t& port) {
@@ -84,6 +85,15 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
                 error = "bad thread count \"" + v + "\"";
                 return std::nullopt;
             }
+        } else if (a == "--idle-timeout") {
+            if (!value(v)) return std::nullopt;
+            double seconds = 0;
+            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seconds);
+            if (ec != std::errc() || end != v.data() + v.size() || !(seconds >= 0.01 && seconds <= 86400)) {
+                error = "bad idle time-out \"" + v + "\" (seconds, 0.01 to 86400)";
+                return std::nullopt;
+            }
+            o.idle_timeout = std::chrono::milliseconds(int64_t(seconds * 1000 + 0.5));
         } else if (a == "--fault") {
             if (!value(v) || !o.faults.Add(v, "", error)) return std::nullopt;
         } else if (a == "--fault-pinboard") {

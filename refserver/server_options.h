@@ -1,6 +1,7 @@
 // Command line and user list of vts-server.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -27,6 +28,9 @@ struct ServerOptions {
     std::map<std::string, std::string> users;  // user name -> password; empty: no login required
     FaultPlan faults;
     int threads = 4;
+    // --idle-timeout SECONDS: a connection is closed when a whole request has not arrived this long after it was
+    // opened or last answered, and when an answer cannot be written to it within this time.
+    std::chrono::milliseconds idle_timeout{60000};
 };
 
 // Parses the arguments (without the program name). On failure returns nullopt and sets `error`.

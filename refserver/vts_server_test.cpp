@@ -6,16 +6,20 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <thread>
 
 namespace refserver {
 namespace {
@@ -52,6 +56,7 @@ public:
         if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ADD_FAILURE() << "connect";
     }
     ~Client() { close(fd_); }
+    int fd() const { return fd_; }
     void Send(const std::string& b) { ASSERT_EQ(send(fd_, b.data(), b.size(), MSG_NOSIGNAL), ssize_t(b.size())); }
     // Reads until `n` bytes arrived, the peer closed, or `ms` passed without data; `closed` tells which.
     std::string Read(size_t n, int ms = 3000) {
@@ -135,7 +140,8 @@ protected:
                                "--fault-pinboard", "f.delay:delay=300",
                                "--fault-pinboard", "shop.town:http500",
                                "--fault-pinboard", "town.population:http404",
-                               "--fault-pinboard", "dept.sales:wrong-table"})
+                               "--fault-pinboard", "dept.sales:wrong-table",
+                               "--fault-pinboard", "f.redirect:redirect"})
                       .release();
     }
     static void TearDownTestSuite() {
@@ -368,6 +374,68 @@ std::string Exchange(uint16_t port, const std::string& request) {
     Client c(port);
     c.Send("KEXO" + request);
     return c.ReadRecord();
+}
+
+TEST_F(VtsServerTest, HttpFaultsReachThePinboardQuery) {
+    EXPECT_EQ(Body(HttpGet(port(), "/KEXO/PINB?19=f.digit&20=")), "4042 Host is not a Veltrana server\r\n");
+    EXPECT_EQ(Body(HttpGet(port(), "/KEXO/PINB?19=f.kxer&20=")), Rec("KXER", E(1, 2) + E(2, 0) + E(3, 0)));
+    // The same faults on a record post, as before.
+    const std::string body = Pinb("f.kxer", "");
+    Client c(port());
+    c.Send("POST /KEXO/b/PINB HTTP/1.1\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body);
+    EXPECT_EQ(Body(c.ReadAll()), Rec("KXER", E(1, 2) + E(2, 0) + E(3, 0)));
+}
+
+TEST_F(VtsServerTest, RedirectFault) {
+    const std::string location = "Location: http://127.0.0.1:" + std::to_string(port()) + "/elsewhere\r\n";
+    for (const std::string target : {"/KEXO/PINB?19=f.redirect&20=", "/kexo/b/pinb?19=f.redirect&60=1"}) {
+        const std::string r = HttpGet(port(), target);
+        EXPECT_EQ(r.substr(0, 20), "HTTP/1.1 302 Found\r\n") << target;
+        EXPECT_NE(r.find(location), std::string::npos) << r;
+        EXPECT_NE(r.find("Content-Length: 0\r\n"), std::string::npos) << r;
+        EXPECT_EQ(Body(r), "") << target;
+    }
+    const std::string body = Pinb("f.redirect", "");
+    Client c(port());
+    c.Send("POST /KEXO/b/PINB HTTP/1.1\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body);
+    EXPECT_EQ(StatusOf(c.ReadAll()), 302);
+    // Native answers are not touched.
+    EXPECT_EQ(Exchange(port(), Pinb("f.redirect", "")), Rec("QERR", ""));
+    EXPECT_EQ(StatusOf(HttpGet(port(), "/echo.bin")), 200);  // other pinboards and files answer as usual
+}
+
+// Heads the HTTP parser refuses: each is answered with an error status (or the connection just closes), and the
+// server goes on answering.
+TEST_F(VtsServerTest, MalformedHttpIsRefusedAndTheServerLives) {
+    struct Case {
+        std::string name, bytes;
+        int status;  // 0: the connection closes without an answer
+    } cases[] = {
+        {"garbage", "GARBAGE\r\n\r\n", 400},
+        {"unknown version", "GET /echo.bin HTTP/2\r\n\r\n", 400},
+        {"version 1.2", "GET /echo.bin HTTP/1.2\r\nHost: x\r\n\r\n", 400},
+        {"header without colon", "GET /echo.bin HTTP/1.1\r\nNoColonHere\r\n\r\n", 400},
+        {"head over 64 KB", "GET /echo.bin HTTP/1.1\r\nX-Long: " + std::string(70000, 'a') + "\r\n\r\n", 431},
+        {"endless head", "GET /echo.bin HTTP/1.1\r\n" + std::string(70000, 'b'), 431},
+        {"body over the limit", "POST /KEXO/b/PINB HTTP/1.1\r\nContent-Length: 70000000\r\n\r\n", 413},
+        {"bad content length", "POST /KEXO/b/PINB HTTP/1.1\r\nContent-Length: 12x\r\n\r\n", 400},
+        {"control byte in the target", "GET /echo\x01.bin HTTP/1.1\r\n\r\n", 400},
+        {"cut head", "GET /echo.bin HTTP/1.1\r\nHost", 0},
+    };
+    for (const auto& k : cases) {
+        {
+            Client c(port());
+            c.Send(k.bytes);
+            if (k.status == 0) shutdown(c.fd(), SHUT_WR);
+            const std::string r = c.ReadAll(5000);
+            EXPECT_TRUE(c.closed) << k.name;
+            EXPECT_EQ(StatusOf(r), k.status) << k.name << ": " << r.substr(0, 80);
+        }
+        EXPECT_EQ(Body(HttpGet(port(), "/echo.bin")).substr(0, 4), "ECHO") << "after " << k.name;
+        EXPECT_EQ(Exchange(port(), Pinb("estate.shops", "")), Rec("PINR", E(3, 16))) << "after " << k.name;
+    }
 }
 
 TEST_F(VtsServerTest, CatalogueAndMetadata) {
@@ -802,6 +870,179 @@ TEST(VtsServerAlone, UsersGateNativeAndHttp) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(ServerOptions, IdleTimeOutAndNewFaults) {
+    std::string error;
+    auto o = ParseServerOptions({"--data", "d"}, error);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->idle_timeout, std::chrono::seconds(60));
+    o = ParseServerOptions({"--data", "d", "--idle-timeout", "0.25", "--fault", "trickle=40", "--fault", "delay=5",
+                            "--fault-pinboard", "a.b:redirect"},
+                           error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->idle_timeout, std::chrono::milliseconds(250));
+    EXPECT_EQ(o->faults.For("x").trickle_ms, 40);
+    EXPECT_EQ(o->faults.For("x").delay_ms, 5);
+    EXPECT_EQ(o->faults.For("A.B").kind, FaultKind::kRedirect);
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--idle-timeout", "0"},
+                                                {"--idle-timeout", "x"},
+                                                {"--fault", "trickle="},
+                                                {"--fault", "trickle=-1"}}) {
+        std::vector<std::string> args = {"--data", "d"};
+        args.insert(args.end(), bad.begin(), bad.end());
+        EXPECT_FALSE(ParseServerOptions(args, error)) << bad[0] << " " << bad[1];
+    }
+}
+
+// Connections that send nothing, stop in the middle of a request or send it too slowly are closed after the idle
+// time-out; one that is answered and then stays quiet likewise.
+TEST(VtsServerAlone, IdleAndStalledConnectionsAreClosed) {
+    const auto dir = TempDir();
+    auto server =
+        StartServer({"--data", dir.string(), "--no-discovery", "--idle-timeout", "0.3", "--kit-size", "33554432"});
+    ASSERT_TRUE(server);
+    const uint16_t port = server->port();
+    struct Case {
+        std::string name, bytes;
+    } cases[] = {
+        {"nothing", ""},
+        {"half an opening", "KE"},
+        {"half a native header", "KEXOPINB"},
+        {"half a native record", "KEXO" + Pinb("estate.shops", "").substr(0, 12)},
+        {"half an HTTP head", "GET /echo.bin HTTP/1.1\r\nHost:"},
+        {"half an HTTP body", "POST /KEXO/b/PINB HTTP/1.1\r\nContent-Length: 50\r\n\r\nPINB"},
+    };
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::unique_ptr<Client>> clients;
+    for (const auto& k : cases) {
+        clients.push_back(std::make_unique<Client>(port));
+        if (!k.bytes.empty()) clients.back()->Send(k.bytes);
+    }
+    for (size_t i = 0; i < clients.size(); ++i) {
+        EXPECT_EQ(clients[i]->ReadAll(10000), "") << cases[i].name;
+        EXPECT_TRUE(clients[i]->closed) << cases[i].name;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+
+    // A request sent one byte at a time, each within the time-out but the whole far beyond it.
+    {
+        Client c(port);
+        const std::string head = "GET /echo.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        for (char ch : head) {
+            if (send(c.fd(), &ch, 1, MSG_NOSIGNAL) != 1) break;
+            usleep(100 * 1000);
+        }
+        c.ReadAll(3000);
+        EXPECT_TRUE(c.closed);
+    }
+    // Answered, then quiet: closed too (native and HTTP keep-alive).
+    {
+        Client native(port), web(port);
+        native.Send("KEXO" + Pinb("estate.shops", ""));
+        EXPECT_EQ(native.ReadRecord(), Rec("PINR", E(3, 16)));
+        web.Send("GET /echo.bin HTTP/1.1\r\nHost: x\r\n\r\n");
+        EXPECT_EQ(StatusOf(web.Read(4096, 1000)), 200);
+        native.ReadAll(10000);
+        web.ReadAll(10000);
+        EXPECT_TRUE(native.closed);
+        EXPECT_TRUE(web.closed);
+    }
+    // A client that asks for a large file and does not read it: the write cannot finish in time and the
+    // connection is closed; what arrives is less than the whole file.
+    {
+        Client c(port);
+        c.Send("GET /kits/latest/BrantwellVeltrana.xll HTTP/1.1\r\nHost: x\r\n\r\n");
+        usleep(1500 * 1000);
+        EXPECT_LT(c.ReadAll(10000).size(), size_t(33554432));
+        EXPECT_TRUE(c.closed);
+    }
+    EXPECT_EQ(StatusOf(HttpGet(port, "/echo.bin")), 200);
+    server.reset();
+    std::filesystem::remove_all(dir);
+}
+
+// "trickle=MS": every answer one byte at a time, and other connections are answered meanwhile, even with one
+// worker thread.
+TEST(VtsServerAlone, TrickleFault) {
+    const auto dir = TempDir();
+    auto server = StartServer({"--data", dir.string(), "--no-discovery", "--threads", "1", "--fault-pinboard",
+                               "estate.shops:trickle=150", "--fault-pinboard", "shop.name:trickle=5"});
+    ASSERT_TRUE(server);
+    const uint16_t port = server->port();
+    const auto start = std::chrono::steady_clock::now();
+    Client slow(port);
+    slow.Send("KEXO" + Pinb("estate.shops", ""));
+    const std::string answer = Rec("PINR", E(3, 16));
+    std::string got = slow.Read(1);
+    EXPECT_EQ(got, "P");
+    // Another connection is answered while the trickled answer is still on its way.
+    EXPECT_EQ(Exchange(port, Pinb("no.such.pinboard", "")), Rec("QERR", ""));
+    got += slow.Read(answer.size() - got.size(), 0);
+    EXPECT_LT(got.size(), answer.size());
+    got += slow.Read(answer.size() - got.size(), 10000);
+    EXPECT_EQ(got, answer);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(13 * 150));
+
+    // HTTP: the whole response, head included, byte by byte.
+    const auto http_start = std::chrono::steady_clock::now();
+    const std::string r = HttpGet(port, "/KEXO/PINB?19=shop.name&20=p1=3");
+    EXPECT_EQ(StatusOf(r), 200);
+    EXPECT_NE(Body(r).find("<f3_s>Brantwell Takapuna</f3_s>"), std::string::npos);
+    EXPECT_GE(std::chrono::steady_clock::now() - http_start, std::chrono::milliseconds((r.size() - 1) * 5));
+    server.reset();
+    std::filesystem::remove_all(dir);
+}
+
+// A whole-server redirect: every HTTP answer is a 302 to this server's "/elsewhere"; native answers and the probe
+// are untouched.
+TEST(VtsServerAlone, RedirectEveryHttpAnswer) {
+    const auto dir = TempDir();
+    auto server = StartServer({"--data", dir.string(), "--no-discovery", "--fault", "redirect"});
+    ASSERT_TRUE(server);
+    const uint16_t port = server->port();
+    for (const std::string target : {"/echo.bin", "/brantwell-vts.txt", "/nowhere", "/elsewhere"}) {
+        const std::string r = HttpGet(port, target);
+        EXPECT_EQ(StatusOf(r), 302) << target;
+        EXPECT_NE(r.find("Location: http://127.0.0.1:" + std::to_string(port) + "/elsewhere\r\n"), std::string::npos);
+        EXPECT_EQ(Body(r), "");
+    }
+    Client c(port);
+    c.Send("KEX?");
+    EXPECT_EQ(c.Read(4), "KEXC");
+    EXPECT_EQ(Exchange(port, Pinb("estate.shops", "")), Rec("PINR", E(3, 16)));
+    server.reset();
+    std::filesystem::remove_all(dir);
+}
+
+// Stopping while clients connect and send: the listening socket is closed on the accept loop's strand; nothing
+// hangs, and under ThreadSanitizer nothing races.
+TEST(VtsServerAlone, StopsWhileClientsConnect) {
+    const auto dir = TempDir();
+    for (int round = 0; round < 3; ++round) {
+        auto server = StartServer({"--data", dir.string(), "--no-discovery"});
+        ASSERT_TRUE(server);
+        const uint16_t port = server->port();
+        std::atomic<bool> stop{false};
+        std::thread clients([&] {
+            const std::string request = "KEXO" + Pinb("estate.shops", "");
+            while (!stop) {
+                const int fd = socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in a{};
+                a.sin_family = AF_INET;
+                a.sin_port = htons(port);
+                a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+                    (void)send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+                close(fd);
+            }
+        });
+        usleep(100 * 1000);
+        server.reset();
+        stop = true;
+        clients.join();
+    }
+    std::filesystem::remove_all(dir);
+}
+
 #ifdef VTS_SERVER_BINARY
 TEST(VtsServerProcess, PrintsItsPortAndServes) {
     const auto dir = TempDir();
@@ -835,6 +1076,72 @@ TEST(VtsServerProcess, PrintsItsPortAndServes) {
     EXPECT_EQ(answer, "KEXC");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     close(out[0]);
+    std::filesystem::remove_all(dir);
+}
+
+// CPU time (user + system) the process has used so far, from /proc/PID/stat.
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto paren = stat.rfind(')');
+    if (paren == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(paren + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// With every descriptor the process may have in use, the accept loop waits instead of retrying at once (which
+// spun a core per waiting connection); once descriptors are free again, the waiting clients are served.
+TEST(VtsServerProcess, AcceptBacksOffWithoutDescriptors) {
+    const auto dir = TempDir();
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        const rlimit few{40, 40};
+        setrlimit(RLIMIT_NOFILE, &few);
+        execl(VTS_SERVER_BINARY, "vts-server", "--data", dir.c_str(), "--port", "0", "--no-discovery",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string line;
+    char ch;
+    while (read(out[0], &ch, 1) == 1 && ch != '\n') line += ch;
+    const std::string prefix = "listening on 127.0.0.1:";
+    const int port = line.substr(0, prefix.size()) == prefix ? std::atoi(line.c_str() + prefix.size()) : 0;
+    double busy = -1;
+    std::string late_answer;
+    if (port > 0) {
+        std::vector<std::unique_ptr<Client>> idle;
+        for (int i = 0; i < 60; ++i) idle.push_back(std::make_unique<Client>(uint16_t(port)));
+        usleep(300 * 1000);  // the server takes what it can, then runs out of descriptors
+        const double before = CpuSeconds(pid);
+        usleep(1000 * 1000);
+        busy = CpuSeconds(pid) - before;
+        idle.resize(10);  // frees descriptors on the server's side as it sees the closes
+        Client late{uint16_t(port)};
+        late.Send("KEX?");
+        late_answer = late.Read(4, 10000);
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(out[0]);
+    ASSERT_GT(port, 0) << line;
+    // A spinning loop uses about a second of CPU per second here; waiting uses next to none.
+    EXPECT_LT(busy, 0.3);
+    EXPECT_GE(busy, 0.0);
+    EXPECT_EQ(late_answer, "KEXC");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::filesystem::remove_all(dir);
 }
 #endif

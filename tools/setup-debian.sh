@@ -15,7 +15,7 @@ fi
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends \
   build-essential cmake ninja-build pkg-config python3 clang libclang-rt-14-dev \
-  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev libcurl4-openssl-dev libsqlite3-dev sqlite3 libasio-dev libcpp-httplib-dev libstb-dev \
+  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev libcurl4-openssl-dev libsqlite3-dev sqlite3 libboost1.81-dev libcpp-httplib-dev libstb-dev \
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 libz-mingw-w64-dev \
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
   wine wine32:i386 wine64 fonts-wine zip unzip xvfb xauth dpkg-dev curl ca-certificates \
