@@ -5,8 +5,8 @@
 
 The headless plot (VELTRANA_NO_DISPLAY, the PNG saved to VTS_MAP_PNG) of a sheet with an airport code the
 add-in does not know itself: with the reference server as the default server, the decoding worker asks it
-and the airport is drawn on the World map; without a server it is not. Exits 77 (skipped) when the server
-is not built.
+and the airport is drawn on the World map; without a server it is not. The server's own New Zealand picture
+follows the coast. Exits 77 (skipped) when the server is not built.
 """
 import os
 import sys
@@ -19,6 +19,7 @@ from host_support import DEFAULT_SETTINGS, USER_KEY, Checks, Host, SKIPPED, Serv
 from headless_plot_check import decode_rgb, read_png, world_pixel  # noqa: E402
 
 import subprocess  # noqa: E402
+import urllib.request  # noqa: E402
 
 SHEET = '''A1: "iata:akl"
 A2: "0.1W,51.5N"
@@ -58,6 +59,35 @@ def red_at(image, lat, lon):
     return tuple(image[y][x * 3:x * 3 + 3]) == (255, 0, 0)
 
 
+# The server's sample map (650 x 675, 50 pixels per degree from 166 E, 34 S): places the coast puts on land
+# or at sea.
+LAND, SEA = (0xC8, 0xDC, 0xA8), (0xA8, 0xCC, 0xE8)
+COAST_CHECKS = [("Great Barrier Island", 175.4, -36.2, LAND), ("Banks Peninsula", 172.95, -43.72, LAND),
+                ("Hawke Bay", 177.2, -39.3, SEA), ("Stewart Island", 167.95, -46.95, LAND),
+                ("the Tasman Sea", 170.0, -40.0, SEA)]
+
+
+def picture_problems(server):
+    try:
+        with urllib.request.urlopen(f"http://{server.address}/maps/nz.png", timeout=30) as answer:
+            data = answer.read()
+    except OSError as e:
+        return [f"picture not served: {e}"]
+    with tempfile.NamedTemporaryFile(suffix=".png") as f:
+        f.write(data)
+        f.flush()
+        width, height, _, image = decode_rgb(read_png(f.name))
+    if (width, height) != (650, 675):
+        return [f"picture {width} x {height}"]
+    problems = []
+    for name, lon, lat, colour in COAST_CHECKS:
+        x, y = int((lon - 166) * 50 + 0.5), int((-34 - lat) * 50 + 0.5)
+        pixel = tuple(image[y][x * 3:x * 3 + 3])
+        if pixel != colour:
+            problems.append(f"{name} at pixel {x},{y} is {pixel}, not {'land' if colour == LAND else 'sea'}")
+    return problems
+
+
 def main():
     options = host_options()
     if options is None:
@@ -82,6 +112,7 @@ def main():
                 if drawn and REPORT in err:
                     problems.append("reported as not decoded: " + err.strip())
                 checks.report(name, problems, "")
+        checks.report("the server's New Zealand picture follows the coast", picture_problems(server), "")
     finally:
         server.stop()
     print(f"{checks.total - checks.failed} of {checks.total} cases passed")
