@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "base/ascii.h"
+#include "maps/geo/named_map_point.h"
 #include "platform/file_system.h"
 
 namespace maps {
@@ -106,7 +107,7 @@ namespace {
 // bound so the conversion is always defined.
 std::int64_t Truncate(double v) {
     if (!(v == v)) return -1;
-    v = std::clamp(v, -1e12, 1e12);
+    v = std::clamp(v, -4e9, 4e9);  // beyond any int, and times a 32-bit size still within 64 bits
     return static_cast<std::int64_t>(v);
 }
 
@@ -255,12 +256,9 @@ bool MapDef::LoadFromFile(const std::string& file, const MapEnvironment& env) {
 }
 
 void MapDef::AddNamedPlace(std::string placeName, std::int32_t x, std::int32_t y) {
-    if (!filePath.empty()) {
-        if (std::FILE* f = std::fopen(filePath.c_str(), "ab")) {
-            std::fprintf(f, "place=%ld,%ld,%s\n", static_cast<long>(x), static_cast<long>(y), placeName.c_str());
-            std::fclose(f);
-        }
-    }
+    // A line break in the name would add lines of its own to the definition file.
+    std::erase_if(placeName, [](char c) { return c == '\r' || c == '\n'; });
+    if (!filePath.empty()) geo::AppendNamedPlaceLine(filePath, x, y, placeName);
     places.insert(places.begin(), MapPlace{std::move(placeName), x, y});
 }
 
@@ -330,10 +328,13 @@ bool CalibratedPosition(const CalibrationPoint* t, int n, int tableW, int tableH
     int below, above, left, right;
     if (!ChoosePair(t, n, Axis{LatOf, LonOf}, LAT, LON, below, above)) return false;
     if (!ChoosePair(t, n, Axis{LonOf, LatOf}, LON, LAT, left, right)) return false;
-    const double fy = static_cast<double>(t[above].y - t[below].y) * (LAT - t[below].latitude) /
+    // Pixel differences in 64 bits: a definition file may hold any 32-bit values.
+    const std::int64_t dy = static_cast<std::int64_t>(t[above].y) - t[below].y;
+    const std::int64_t dx = static_cast<std::int64_t>(t[right].x) - t[left].x;
+    const double fy = static_cast<double>(dy) * (LAT - t[below].latitude) /
                           (t[above].latitude - t[below].latitude) +
                       t[below].y;
-    const double fx = static_cast<double>(t[right].x - t[left].x) * (LON - t[left].longitude) /
+    const double fx = static_cast<double>(dx) * (LON - t[left].longitude) /
                           (t[right].longitude - t[left].longitude) +
                       t[left].x;
     std::int64_t ix = Truncate(fx), iy = Truncate(fy);

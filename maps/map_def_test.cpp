@@ -128,6 +128,33 @@ TEST(CalibratedProjection, ScaledResultBeyondTargetHasNoPosition) {
     EXPECT_EQ(y, 25);
 }
 
+TEST(CalibratedProjection, ExtremeTableValuesDoNotOverflow) {
+    constexpr std::int32_t kMax = 2147483647;
+    MapDef map;
+    map.calibrationCount = 3;
+    map.width = kMax;
+    map.height = -kMax;
+    map.calibration[0] = {-kMax, kMax, -2147483647.0, 2147483647.0};
+    map.calibration[1] = {kMax, -kMax, 2147483647.0, -2147483647.0};
+    map.calibration[2] = {kMax, kMax, 1e308, -1e308};
+    for (const auto& [lat, lon] : {std::pair{-40.0, 170.0}, {1e300, -1e300}, {0.0, 0.0}, {kMax * 1.0, kMax * 1.0}}) {
+        for (const auto& [W, H] : {std::pair{652, 904}, {kMax, kMax}, {1, -kMax}}) {
+            int x = -1, y = -1;
+            map.PositionOf(lat, lon, "", W, H, x, y);  // any answer, but no overflow
+        }
+    }
+    // The pixel difference of two extreme points does not fit 32 bits: halfway between them is 0.
+    MapDef wide;
+    wide.calibrationCount = 2;
+    wide.width = wide.height = 1000;
+    wide.calibration[0] = {-kMax, -kMax, 10, 10};
+    wide.calibration[1] = {kMax, kMax, 20, 20};
+    int x = -1, y = -1;
+    ASSERT_TRUE(wide.PositionOf(15, 15, "", 1000, 1000, x, y));
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+}
+
 TEST(CalibratedProjection, NoTableAndNoPictureHasNoPosition) {
     MapDef map;
     int x = -1, y = -1;
@@ -213,11 +240,16 @@ TEST(MapDefFiles, LoadSaveAndFolderList) {
     EXPECT_EQ(reread.path, "/pics/My Shop:1.jpg");
     EXPECT_EQ(reread.width, 300);
 
-    // Naming a point appends it to the definition's file.
+    // Naming a point appends it to the definition's file; a line break in the name adds no line of its own.
     reread.AddNamedPlace("depot", 4, 5);
+    reread.AddNamedPlace("kiosk\r\nsize=1,1\nplace=9,9,evil", 6, 7);
     MapDef again;
     ASSERT_TRUE(again.LoadFromFile(imported.filePath, env));
     ASSERT_NE(again.FindNamedPlace("Depot"), nullptr);
+    EXPECT_EQ(again.width, 300);
+    EXPECT_EQ(again.FindNamedPlace("evil"), nullptr);
+    ASSERT_EQ(again.places.size(), 2u);
+    EXPECT_EQ(reread.places.front().name, "kiosksize=1,1place=9,9,evil");
 
     MapDef noPath;
     EXPECT_FALSE(noPath.SaveAsLocalDefinition(env));

@@ -75,8 +75,33 @@ std::string ColourText(Colour colour) {
     return buffer;
 }
 
+namespace {
+
+bool IsNumberChar(char c) { return IsDigit(c) || c == '.' || c == '-'; }
+
+bool HoldsDigit(std::string_view s) {
+    for (char c : s) {
+        if (IsDigit(c)) return true;
+    }
+    return false;
+}
+
+// The remaining text of "176.1 -37.41" read as the latitude: it must begin with a number that holds a
+// digit ("12 Queen St" is an address, not a longitude of 12 and a latitude of 0).
+std::optional<double> LeadingNumber(std::string_view text) {
+    text = Trim(text);
+    std::size_t n = 0;
+    if (n < text.size() && (text[n] == '+' || text[n] == '-')) ++n;
+    while (n < text.size() && (IsDigit(text[n]) || text[n] == '.')) ++n;
+    if (!HoldsDigit(text.substr(0, n))) return std::nullopt;
+    return mapdef_text::LeadingReal(text);
+}
+
+}  // namespace
+
 TextCoordinates ParseCoordinateText(std::string_view text) {
     TextCoordinates out;
+    const TextCoordinates none;
     std::string_view rest = text;
     for (int guard = 0; guard < 1000; ++guard) {
         rest = mapdef_text::TrimLeft(rest);
@@ -88,14 +113,25 @@ TextCoordinates ParseCoordinateText(std::string_view text) {
         // "176.1E , 37.41S": the comma after a space leaves an empty token, which must not count as a
         // plain longitude of 0.
         if (token.empty()) continue;
-        std::size_t n = 0;
-        while (n < token.size() && (IsDigit(token[n]) || token[n] == '.' || token[n] == '-')) ++n;
-        const double number = mapdef_text::LeadingReal(token.substr(0, n));
-        const std::string_view letters = token.substr(n);
+        // Letters may come before the number ("S37.41") or after it ("37.41S").
+        std::size_t first = 0;
+        while (first < token.size() && !IsNumberChar(token[first])) ++first;
+        std::size_t n = first;
+        while (n < token.size() && IsNumberChar(token[n])) ++n;
+        const std::string_view numberText = token.substr(first, n - first);
+        // A token without a digit is a word ("Rotorua", "Mount"): the text is not coordinates.
+        if (!HoldsDigit(numberText)) return none;
+        const double number = mapdef_text::LeadingReal(numberText);
+        const std::string_view before = token.substr(0, first);
+        const std::string_view after = token.substr(n);
         const double magnitude = number < 0 ? -number : number;
         auto has = [&](char upper) {
-            return letters.find(upper) != std::string_view::npos ||
-                   letters.find(static_cast<char>(upper - 'A' + 'a')) != std::string_view::npos;
+            const char lower = static_cast<char>(upper - 'A' + 'a');
+            for (std::string_view letters : {before, after}) {
+                if (letters.find(upper) != std::string_view::npos || letters.find(lower) != std::string_view::npos)
+                    return true;
+            }
+            return false;
         };
         if (has('W')) {
             out.longitude = -magnitude;
@@ -106,8 +142,11 @@ TextCoordinates ParseCoordinateText(std::string_view text) {
         } else if (has('S')) {
             out.latitude = -magnitude;
         } else {
+            if (!before.empty()) return none;  // "Rd5": letters before a plain number
+            const std::optional<double> latitude = LeadingNumber(rest);
+            if (!latitude) return none;
             out.longitude = number;
-            out.latitude = mapdef_text::LeadingReal(rest);
+            out.latitude = *latitude;
             rest = {};
         }
     }

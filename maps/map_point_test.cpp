@@ -30,6 +30,8 @@ TEST(CoordinateText, HemispheresAndPlainNumbers) {
         {"-37.41N 10W", 37.41, -10},
         {"  0.5e , 1n ", 1, 0.5},
         {"176.1E , 37.41S", -37.41, 176.1},
+        {"S37.41 E176.1", -37.41, 176.1},  // hemisphere letters first
+        {"w10,n-5", 5, -10},
     };
     for (const auto& c : cases) {
         const TextCoordinates t = ParseCoordinateText(c.text);
@@ -37,7 +39,11 @@ TEST(CoordinateText, HemispheresAndPlainNumbers) {
         EXPECT_DOUBLE_EQ(t.latitude, c.lat) << c.text;
         EXPECT_DOUBLE_EQ(t.longitude, c.lon) << c.text;
     }
-    EXPECT_FALSE(ParseCoordinateText("Tauranga").Valid());
+    // A token counts as a number only when it holds a digit; anything else is a place for the geocoder.
+    for (const char* place : {"Tauranga", "Rotorua", "New Plymouth", "Palmerston North", "Mount Eden", "Taupo",
+                              "12 Queen St", "176.1 Queen St", "S E", "- .", "Rd5 10", "37.41S Taupo"}) {
+        EXPECT_FALSE(ParseCoordinateText(place).Valid()) << place;
+    }
     EXPECT_FALSE(ParseCoordinateText("37.41S").Valid());
     EXPECT_FALSE(ParseCoordinateText("").Valid());
 }

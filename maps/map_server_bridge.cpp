@@ -27,6 +27,10 @@ bool InList(const net::ServersDef* def) {
     return false;
 }
 
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && mapdef_text::EqualNoCase(text.substr(0, prefix.size()), prefix);
+}
+
 // A server list entry as the maps see it. The entry may be removed from the list while definitions
 // still refer to this object, so every use checks that it is still listed.
 class ListedServer final : public MapServer {
@@ -41,9 +45,7 @@ public:
     bool Download(const std::string& url, const std::string& file) override {
         if (url.empty() || file.empty() || !InList(def_)) return false;
         // A url without a host names a file of the server; "maps/x.png" means "/maps/x.png".
-        std::string target = url;
-        const bool absolute = mapdef_text::EqualNoCase(std::string_view(url).substr(0, 7), "http://");
-        if (!absolute && target[0] != '/') target.insert(target.begin(), '/');
+        const std::string target = ServerDownloadTarget(url);
         // The body goes to a side file first: a failed or cut-off download must never become the cache
         // file, which is trusted from then on.
         const std::filesystem::path part(file + ".part");
@@ -188,6 +190,13 @@ void BindServerList(MapEnvironment& env) {
     env.defaultServer = DefaultListedServer;
     env.serverMaps = [folder, debug] { return CollectFromServers(folder, debug, &Catalogue::maps); };
     env.serverOverlays = [folder, debug] { return CollectFromServers(folder, debug, &Catalogue::overlays); };
+}
+
+std::string ServerDownloadTarget(std::string_view url) {
+    std::string target(url);
+    const bool absolute = StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
+    if (!absolute && (target.empty() || target[0] != '/')) target.insert(target.begin(), '/');
+    return target;
 }
 
 }  // namespace maps

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "maps/map_environment.h"
@@ -23,6 +25,10 @@ void BindServerList(MapEnvironment& env);
 // The MapServer standing for a server list entry; one per entry, kept for the life of the process (map
 // definitions hold it). Null for null.
 MapServer* MapServerFor(net::ServersDef* def);
+
+// What a server's download asks for: an absolute "http://" or "https://" address as it is; any other url
+// is a file of the server, with a leading "/" added when it has none ("maps/x.png" is "/maps/x.png").
+std::string ServerDownloadTarget(std::string_view url);
 
 // Drops the definitions read from def's catalogue; the next use reads the file again. Definitions still
 // held elsewhere (a window's current map) stay valid.

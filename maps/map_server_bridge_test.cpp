@@ -21,6 +21,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+TEST(ServerDownloadTarget, AbsoluteAddressesStayAndPathsGetASlash) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://example.test/a.png", "http://example.test/a.png"},
+        {"HTTPS://example.test/a.png", "HTTPS://example.test/a.png"},
+        {"https://example.test/a.png", "https://example.test/a.png"},
+        {"maps/nz.png", "/maps/nz.png"},
+        {"/maps/nz.png", "/maps/nz.png"},
+        {"httpx/a.png", "/httpx/a.png"},
+        {"", "/"},
+    };
+    for (const auto& [url, target] : cases) EXPECT_EQ(ServerDownloadTarget(url), target) << url;
+}
+
 // A data folder, a settings store and an empty server list; the reference server on a free port.
 class ServerMapsTest : public ::testing::Test {
 protected:

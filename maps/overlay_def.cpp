@@ -91,7 +91,8 @@ void OverlayDef::Load(const MapEnvironment& env) {
     LoadText(text.str());
 }
 
-void OverlayDef::Draw(const PaintContext& ctx, const MapEnvironment& env, void (*report)(const char*)) {
+void OverlayDef::Draw(const PaintContext& ctx, const MapEnvironment& env,
+                      const std::function<void(std::string_view)>& report) {
     if (pointCount == -1) Load(env);
     const std::size_t n = std::min({longitudes.size(), latitudes.size(), weights.size(), labels.size()});
     auto makePoint = [&](std::size_t i, MapPoint& p) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,8 @@ public:
 
     // Draws the points over the map (loading first when needed). Reports unexpected failures through
     // report(text) and goes on.
-    void Draw(const PaintContext& ctx, const MapEnvironment& env, void (*report)(const char* text) = nullptr);
+    void Draw(const PaintContext& ctx, const MapEnvironment& env,
+              const std::function<void(std::string_view text)>& report = {});
 
     MapServer* server = nullptr;
     bool serverOwned = false;

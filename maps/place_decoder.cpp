@@ -39,8 +39,9 @@ bool FindInPlacesFile(const std::string& file, std::string_view text, double& la
     return false;
 }
 
-bool LookUpPlaceByName(std::string_view text, const std::string& folder, double& latitude, double& longitude) {
-    geo::GeoPlace place(nullptr);
+bool LookUpPlaceByName(std::string_view text, const std::string& folder, geo::AirportDirectory* airports,
+                       double& latitude, double& longitude) {
+    geo::GeoPlace place(airports);
     place.SetFolder(folder);
     const std::string part(text);
     if (place.LookUp(part.c_str()) == 0) return false;
@@ -51,7 +52,7 @@ bool LookUpPlaceByName(std::string_view text, const std::string& folder, double&
     return true;
 }
 
-bool PlaceDecoder::Decode(MapPoint& point) const {
+bool PlaceDecoder::Decode(MapPoint& point, geo::AirportDirectory* airports) const {
     double lat = 0, lon = 0;
     if (!placesFile.empty() && FindInPlacesFile(placesFile, point.text, lat, lon)) {
         point.latitude = lat;
@@ -67,7 +68,7 @@ bool PlaceDecoder::Decode(MapPoint& point) const {
         return true;
     }
     point.decodeState.store(kLookingUp, std::memory_order_release);
-    const bool found = lookUp ? lookUp(point.text, placeFolder, lat, lon) : LookUpPlaceByName(point.text, placeFolder, lat, lon);
+    const bool found = lookUp ? lookUp(point.text, placeFolder, lat, lon) : LookUpPlaceByName(point.text, placeFolder, airports, lat, lon);
     if (!found) return false;
     point.latitude = lat;
     point.longitude = lon;

@@ -3,10 +3,15 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "maps/map_point.h"
+
+namespace geo {
+class AirportDirectory;
+}
 
 namespace maps {
 
@@ -18,12 +23,18 @@ struct PlaceDecoder {
     // Look-up by name: true with a position of positive confidence. Defaults to the geocoder.
     std::function<bool(std::string_view text, const std::string& folder, double& latitude, double& longitude)> lookUp;
 
-    // Decodes point: state 2 with both coordinates, or state 1 and false when nothing was found.
-    bool Decode(MapPoint& point) const;
+    // Opens the decoding worker's server for airport codes beyond the built-in ones, once, as the worker
+    // starts; null or an empty function: no server (the place file "geoplace_iata.txt" still answers).
+    std::function<std::unique_ptr<geo::AirportDirectory>()> openServer;
+
+    // Decodes point: state 2 with both coordinates, or state 1 and false when nothing was found. airports
+    // is the worker's server (or null) for the default look-up by name.
+    bool Decode(MapPoint& point, geo::AirportDirectory* airports = nullptr) const;
 };
 
 // The geocoder's look-up of a text as one place part (used when PlaceDecoder::lookUp is empty).
-bool LookUpPlaceByName(std::string_view text, const std::string& folder, double& latitude, double& longitude);
+bool LookUpPlaceByName(std::string_view text, const std::string& folder, geo::AirportDirectory* airports,
+                       double& latitude, double& longitude);
 
 // Searches a places file for text (first field, case-insensitive); remembers a file that fails to open and
 // never tries it again in this process.

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "maps/plot_map.h"
 
@@ -92,6 +96,48 @@ TEST(PlotInput, FiveColumns) {
     EXPECT_FALSE(p3->hasColour);
     EXPECT_EQ(p3->catchmentRadius, 12);
     EXPECT_EQ(p3->pointStyle, -1);
+}
+
+// A sheet file of the test host: lines "A1: \"text\"" and "B1: 620"; "#" starts a comment line.
+std::vector<std::vector<Cell>> ReadSheet(const std::string& file, int columns) {
+    std::ifstream in(file);
+    std::vector<std::vector<Cell>> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#' || line.size() < 4) continue;
+        const std::size_t colon = line.find(": ");
+        if (colon == std::string::npos) continue;
+        const int column = line[0] - 'A';
+        const int row = std::stoi(line.substr(1, colon - 1)) - 1;
+        if (column < 0 || column >= columns || row < 0) continue;
+        if (static_cast<int>(rows.size()) <= row) rows.resize(row + 1, std::vector<Cell>(columns));
+        const std::string value = line.substr(colon + 2);
+        if (!value.empty() && value.front() == '"') rows[row][column] = value.substr(1, value.size() - 2);
+        else rows[row][column] = std::stod(value);
+    }
+    return rows;
+}
+
+TEST(PlotInput, DemoShopsAreWeighedByFloorArea) {
+    // The demo plots A1:C16 of its shop sheet: town, floor area, street.
+    std::ifstream script(VELTRANA_TOOLS_DIR "/demo.sh");
+    const std::string demo((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
+    EXPECT_NE(demo.find("demo/shops.sheet \\\n  --select A1:C16 --command BWLVT_PlotMap"), std::string::npos);
+    EXPECT_EQ(demo.find("--select A1:B16"), std::string::npos);
+
+    FakeGrid grid(ReadSheet(VELTRANA_DEMO_DIR "/shops.sheet", 3));
+    ASSERT_EQ(grid.Rows(), 16);
+    PlotMap map(MapEnvironment{}, NoGeocoder());
+    EXPECT_EQ(ReadSelection(grid, map), SelectionForm::Columns);
+    const auto points = map.Points();
+    ASSERT_EQ(points.size(), 16u);
+    for (int r = 0; r < 16; ++r) {
+        const MapPoint* p = points[static_cast<std::size_t>(15 - r)];  // newest first
+        EXPECT_EQ(p->text, *grid.Text(r, 0));
+        EXPECT_EQ(p->requestWeight, static_cast<std::int32_t>(*grid.Number(r, 1))) << p->text;
+        EXPECT_GE(p->requestWeight, 400) << p->text;  // square metres, not the default weight 1
+        EXPECT_FALSE(p->hasColour) << p->text;         // the street is a label, not a colour
+    }
 }
 
 }  // namespace

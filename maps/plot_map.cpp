@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "base/executor.h"
+#include "maps/geo/geo_place.h"
 #include "maps/picture.h"
 
 namespace maps {
@@ -63,6 +64,8 @@ MapPoint* PlotMap::NextToDecode() {
 }
 
 void PlotMap::WorkerLoop() {
+    // The worker's own server connection, for airport codes the built-in table does not know.
+    const std::unique_ptr<geo::AirportDirectory> airports = decoder_.openServer ? decoder_.openServer() : nullptr;
     while (workerState_.load() != kStopWorker) {
         MapPoint* point = NextToDecode();
         if (point == nullptr) {
@@ -70,7 +73,7 @@ void PlotMap::WorkerLoop() {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
-        if (!decoder_.Decode(*point)) {
+        if (!decoder_.Decode(*point, airports.get())) {
             std::lock_guard<std::mutex> guard(pointsLock_);
             notDecoded_.push_back(point);
         }
@@ -140,6 +143,12 @@ void PlotMap::PreparePlot() {
         message_("The following places could not be decoded and have not been plotted:\n\n" + report, "VTSExcel");
     }
     GroupAndWeigh();
+}
+
+bool PlotMap::AtNamedPlace(const MapPoint& point) const {
+    // The World map has no named places of its own to draw at.
+    return current_ && current_->builtinPicture != 130 && !point.text.empty() &&
+           current_->FindNamedPlace(point.text) != nullptr;
 }
 
 void PlotMap::GroupAndWeigh() {
@@ -261,8 +270,12 @@ void PlotMap::Paint(Canvas& canvas, const Rect& client) {
     canvas.SetOutlinePen(Pen{0, 1});
     PointStyles::Instance().ReadStyleFile(env_.dataFolder);  // styles of "points-draw.txt", read once
 
+    // An overlay's unexpected failure is shown, and painting goes on.
+    const auto overlayReport = [this](std::string_view text) {
+        if (message_) message_(text, "VTSExcel");
+    };
     for (auto& overlay : overlays) {
-        if (overlay) overlay->Draw(ctx, env_);
+        if (overlay) overlay->Draw(ctx, env_, overlayReport);
     }
     const std::vector<const MapPoint*> points = Points();
     std::int32_t heaviest = 1;
@@ -289,7 +302,7 @@ void PlotMap::Paint(Canvas& canvas, const Rect& client) {
     }
     if (showPoints) {
         for (const MapPoint* p : points) {
-            if (p->IsDecoded() && !p->grouped) DrawPointWithCircles(ctx, *p, plot, heaviest);
+            if (!p->grouped && (p->IsDecoded() || AtNamedPlace(*p))) DrawPointWithCircles(ctx, *p, plot, heaviest);
         }
     }
     mapArea_ = area;

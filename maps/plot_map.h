@@ -75,6 +75,9 @@ public:
     double LastZoom() const { return lastZoom_; }
 
     std::vector<std::string> NotDecodedTexts() const;
+    // True when the point's text is a named place of the current map (not the World map): the point is
+    // drawn at that place whether or not its text decoded, and the not-decoded report leaves it out.
+    bool AtNamedPlace(const MapPoint& point) const;
     // Points newest first (the order they are drawn and grouped in).
     std::vector<const MapPoint*> Points() const;
 

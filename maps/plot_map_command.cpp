@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "maps/geo/server_airport_directory.h"
 #include "maps/map_exports.h"
 #include "maps/map_list.h"
 #include "maps/map_server_bridge.h"
@@ -13,6 +14,7 @@
 #include "maps/plot_map.h"
 #include "maps/png_export.h"
 #include "maps/raster_canvas.h"
+#include "net/transport/server_list.h"
 #include "ui/dialogs.h"
 #include "xl/boundary.h"
 #include "xl/excel_call.h"
@@ -101,6 +103,13 @@ int PlotMapCommand() {
     PlaceDecoder decoder;
     decoder.placesFile = PlacesCsvPath(env.dataFolder);
     decoder.placeFolder = env.dataFolder;
+    // The worker asks the default server for airport codes, as a cell's look-up does.
+    decoder.openServer = []() -> std::unique_ptr<geo::AirportDirectory> {
+        net::ServersDef* server = net::ServerList::Instance().Default();
+        net::KexoLibHost* host = server != nullptr ? server->GetConnection() : nullptr;
+        if (host == nullptr) return nullptr;
+        return std::make_unique<geo::ServerAirportDirectory>(host);
+    };
     PlotMap map(env, decoder, ShowMapMessage);
 
     SelectionForm form = SelectionForm::Empty;

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
+#include "maps/geo/geo_place.h"
 #include "maps/picture.h"
 #include "maps/png_export.h"
 #include "maps/raster_canvas.h"
@@ -111,6 +113,105 @@ TEST(PlotMap, PaintFitsPictureAndPlacesPoints) {
     // (40, 10) on the picture -> (80, 20) in the area -> (90, 70); size 1 x 200 / 200 = 1.
     EXPECT_EQ(canvas.PixelAt(90, 70), 0x000000u);  // a one-pixel dot is all outline
     EXPECT_EQ(canvas.PixelAt(92, 70), 0xC8C8C8u);
+}
+
+TEST(PlotMap, NamedPlacesAreDrawnAndPlainNamesAreNotOrigin) {
+    // The picture of the test above, with a named place at (30, 10). "north depot" is unknown to the
+    // geocoder but drawn at the place; "Rotorua" and "Taupo" are names, not the position (0, 0).
+    PlotMap map(MapEnvironment{}, FakeGeocoder());
+    auto def = std::make_shared<MapDef>();
+    def->calibrationCount = 2;
+    def->width = 100;
+    def->height = 50;
+    def->calibration[0] = {0, 0, 0, 0};
+    def->calibration[1] = {100, 50, 100, 100};
+    def->AddNamedPlace("North Depot", 30, 10);
+    map.SelectMap(def);
+    Picture picture;
+    picture.width = 100;
+    picture.height = 50;
+    picture.rgb.assign(100 * 50 * 3, 200);
+    map.SetPicture(picture);
+    map.plot.minimumDotSize = 1;
+    map.AddPoint("north depot", 1);
+    map.AddPoint("Rotorua", 1);
+    map.AddPoint("Taupo", 1);
+    ASSERT_TRUE(map.FinishDecoding(5000));
+    map.GroupAndWeigh();
+    for (const MapPoint* p : map.Points()) {
+        EXPECT_FALSE(p->IsDecoded()) << p->text;
+        EXPECT_FALSE(p->grouped) << p->text;
+        EXPECT_EQ(p->plotWeight, p->requestWeight) << p->text;
+        EXPECT_EQ(map.AtNamedPlace(*p), p->text == "north depot") << p->text;
+    }
+    RasterCanvas canvas(220, 160);
+    map.Paint(canvas, Rect{0, 0, 220, 160});
+    EXPECT_EQ(canvas.PixelAt(10 + 60, 50 + 20), 0x000000u);  // the named place, at zoom 200
+    EXPECT_EQ(canvas.PixelAt(10, 50), 0xC8C8C8u);            // nothing at the origin
+}
+
+TEST(PlotMap, WorkerAsksItsServerForAirportCodes) {
+    struct Airports : geo::AirportDirectory {
+        bool FindAirport(std::string_view code, int32_t& country, int32_t& airport, std::string& name) override {
+            if (code != "AKL") return false;
+            country = 64;
+            airport = 2;  // a number with a built-in position
+            name = "Auckland Airport";
+            return true;
+        }
+    };
+    int opened = 0;
+    PlaceDecoder decoder;
+    decoder.openServer = [&opened]() -> std::unique_ptr<geo::AirportDirectory> {
+        ++opened;
+        return std::make_unique<Airports>();
+    };
+    PlotMap map(MapEnvironment{}, decoder);
+    map.AddPoint("iata:akl", 1);
+    map.AddPoint("iata:zzz", 1);
+    ASSERT_TRUE(map.FinishDecoding(10000));
+    const auto points = map.Points();
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_FALSE(points[0]->IsDecoded());
+    ASSERT_TRUE(points[1]->IsDecoded());
+    EXPECT_DOUBLE_EQ(points[1]->latitude, -37.01);
+    EXPECT_DOUBLE_EQ(points[1]->longitude, 174.48);
+    EXPECT_EQ(opened, 1);  // once per worker
+}
+
+TEST(PlotMap, OverlayFailuresAreShown) {
+    // A canvas that fails while drawing a dot: the overlay's failure reaches the message box.
+    struct FailingCanvas : Canvas {
+        int Width() const override { return 120; }
+        int Height() const override { return 160; }
+        void SetOutlinePen(std::optional<Pen>) override {}
+        void FillRect(const Rect&, Colour) override {}
+        void FilledEllipse(const Rect&, Colour) override { throw std::runtime_error("no brush"); }
+        void EllipseOutline(const Rect&, const Pen&) override {}
+        void Line(Point, Point, const Pen&) override {}
+        void FilledPolygon(const std::vector<Point>&, Colour) override {}
+        void DrawPicture(const Picture&, const Rect&, const Rect&) override {}
+    };
+    Messages messages;
+    PlotMap map(MapEnvironment{}, FakeGeocoder(), messages.Sink());
+    auto def = std::make_shared<MapDef>();
+    def->calibrationCount = 2;
+    def->width = def->height = 100;
+    def->calibration[0] = {0, 0, 0, 0};
+    def->calibration[1] = {100, 100, 100, 100};
+    map.SelectMap(def);
+    Picture picture;
+    picture.width = picture.height = 100;
+    picture.rgb.assign(100 * 100 * 3, 200);
+    map.SetPicture(picture);
+    auto overlay = std::make_shared<OverlayDef>();
+    overlay->LoadText("p,50,40,3,a\n");
+    map.overlays.push_back(overlay);
+    FailingCanvas canvas;
+    map.Paint(canvas, Rect{0, 0, 120, 160});
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0],
+              "VTSExcel|Fatal error whilst plotting overlay points\n\nNdx=0, Lat=40.000000 Long=50.000000, Weight=3");
 }
 
 TEST(PlotMap, NoPictureDrawsNothing) {

@@ -158,8 +158,10 @@ std::optional<Point> VisiblePosition(const PaintContext& ctx, const MapPoint& po
     const long long px = static_cast<long long>(x) - ctx.panX;
     const long long py = static_cast<long long>(y) - ctx.panY;
     if (px < 0 || py < 0) return std::nullopt;
-    return Point{static_cast<int>(static_cast<double>(px) * ctx.zoom / 100),
-                 static_cast<int>(static_cast<double>(py) * ctx.zoom / 100)};
+    // Far beyond any picture the offsets are clamped, so that adding the area's corner stays within int.
+    constexpr double kFar = 1 << 28;
+    return Point{static_cast<int>(std::clamp(static_cast<double>(px) * ctx.zoom / 100, 0.0, kFar)),
+                 static_cast<int>(std::clamp(static_cast<double>(py) * ctx.zoom / 100, 0.0, kFar))};
 }
 
 void DrawShape(const PaintContext& ctx, std::int32_t style, int cx, int cy, int s, Colour c, const MapPoint& point,

@@ -71,7 +71,9 @@ veltrana_wine_start
 sed 's/@MODULE@/BrantwellVeltrana.xll/' "$sheet" >"$out/sample-windows.sheet"
 tools/xlhost-wine --reg "$server_reg" --reg "$discovery_reg" sheet build/demo/sample-windows.sheet | beside_formulas "$sheet"
 
-echo "== Plotting the estate's shops (demo/shops.sheet, towns sized by floor area) =="
+echo "== Plotting the estate's shops (demo/shops.sheet: town, floor area, street) =="
+echo "Each dot is a town; its size is the floor area of the town's shops (column B, square metres; Auckland's"
+echo "two shops add up): the largest area gets the plot's maximum dot size, the others a share of it in proportion."
 # The server's New Zealand map definition names the towns, so the plot chooses it; its picture comes from
 # the default server on first use and is cached in the data folder.
 win_appdata="$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r' | sed -e 's|^C:|drive_c|' -e 's|\\|/|g')"
@@ -80,9 +82,9 @@ for folder in "$APPDATA/Brantwell/VTSExcel" "$WINEPREFIX/$win_appdata/Brantwell/
   curl -sf "http://127.0.0.1:$port/maps/nz.mapdef" -o "$folder/nz.mapdef"
 done
 VTS_MAP_PNG="$out/shops-linux.png" build/linux/bin/xlhost --reg "$server_reg" --reg "$discovery_reg" sheet demo/shops.sheet \
-  --select A1:B16 --command BWLVT_PlotMap
+  --select A1:C16 --command BWLVT_PlotMap
 VTS_MAP_PNG="Z:${out//\//\\}\\shops-windows.png" tools/xlhost-wine --reg "$server_reg" --reg "$discovery_reg" sheet demo/shops.sheet \
-  --select A1:B16 --command BWLVT_PlotMap | tr -d '\r'
+  --select A1:C16 --command BWLVT_PlotMap | tr -d '\r'
 ls -l "$out"/shops-*.png
 echo "Maps saved as $out/shops-linux.png and $out/shops-windows.png"
 

@@ -184,7 +184,10 @@ void GeoPlace::TestLastWords(const Gazetteer& gazetteer) {
         } else if (gazetteer.FindSuburb(word.text) >= 0) {
             word.flags |= kFoundSuburb;
         } else {
+            // Neither a named place nor a suburb: the word before it is not looked at ("New Plymoth" must
+            // not become New Brighton); the place files and streets decide.
             CityTest(gazetteer, word);
+            return;
         }
     }
     if (word.latitude >= -180) SetFound(word.latitude, word.longitude, kConfidencePlace);
@@ -260,7 +263,8 @@ int GeoPlace::LookUpAirport(std::string_view code) {
         }
         PlaceFilePosition found;
         if (FindInPlaceFile(folder_, kAirportFile, upper, found)) {
-            SetFound(found.latitude, found.longitude, kConfidenceAirport);
+            // A position read from a place file counts as a place, whichever file held it.
+            SetFound(found.latitude, found.longitude, kConfidencePlace);
             return 1;
         }
     }

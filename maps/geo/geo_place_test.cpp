@@ -94,7 +94,7 @@ TEST_F(GeoPlaceWithoutData, AirportCodes) {
     folder.Write("geoplace_iata.txt", "ZQN,168.74,-45.02\n");
     const GeoPosition p = Look({"iata:zqn"});
     EXPECT_DOUBLE_EQ(p.latitude, -45.02);
-    EXPECT_EQ(p.confidence, 240);
+    EXPECT_EQ(p.confidence, 300);  // a place-file hit, like those of the other place files
 }
 
 TEST_F(GeoPlaceWithoutData, NoPartsAndNothingFound) {
@@ -119,7 +119,10 @@ protected:
             "Tauranga,town,176.1667,-37.6861\n"
             "New Plymouth,town,174.08,-39.06\n"
             "Ponsonby,suburb,174.74,-36.85\n"
-            "Silverdale,town,174.68,-36.62\n");
+            "Silverdale,town,174.68,-36.62\n"
+            "New Brighton,suburb,172.73,-43.51\n"
+            "Palmerston,town,170.72,-45.48\n"
+            "Palmerston North,city,175.61,-40.35\n");
         gazetteer.LoadStreetsText(
             "1010,Queen Street,Street,Auckland Central,Auckland,-36.85,174.76\n"
             "1011,Ponsonby,Road,Ponsonby,Auckland,-36.86,174.74\n"
@@ -155,6 +158,12 @@ TEST_F(GeoPlaceWithData, PlacesAndStreets) {
         // words of the country part are not place words ("New" is not New Plymouth)
         {{"Foo St", "Nowhere", "New Zealand"}, -41.0, 174.0, 600, 64},
         {{"New Plymouth"}, -39.06, 174.08, 300, 0},
+        {{"Palmerston North"}, -40.35, 175.61, 300, 0},
+        // a misspelt last word that is neither a named place nor a suburb: the word before it is not
+        // tried on its own
+        {{"New Plymoth"}, -200, -200, 0, 0},
+        {{"Palmerston Nth"}, -200, -200, 0, 0},
+        {{"Nth", "Palmerston"}, -45.48, 170.72, 300, 0},
     };
     for (const PositionCase& c : cases) {
         SCOPED_TRACE(c.parts.back());
