@@ -1,5 +1,5 @@
 // The sample map of New Zealand: an equirectangular picture, 50 pixels per degree, top left at 166 E, 34 S,
-// drawn from a coarse outline of the main islands with a dot for each town, and written as PNG.
+// drawn from the Natural Earth coast of the islands (simplified) with a dot for each town, and written as PNG.
 #pragma once
 
 #include <string>
