@@ -5,8 +5,10 @@
 
 #include <cctype>
 #include <cstdio>
+#include <optional>
 #include <system_error>
 
+#include "net/transport/host_spec.h"
 #include "net/transport/kexo_lib_host.h"
 #include "net/transport/server_catalogue.h"
 #include "net/transport/transport_settings.h"
@@ -243,26 +245,35 @@ ServersDef* ServerList::FindByConnection(const KexoLibHost& host) {
     return nullptr;
 }
 
+KexoLibHost* ServerList::OverrideHost(std::string_view serverOverride, std::string_view group) {
+    std::optional<HostSpec> spec = ParseServerOverride(serverOverride, group);
+    if (!spec) {
+        TransportTrace("Server override refused: it must name one server as host or host:port\n");
+        return nullptr;
+    }
+    return KexoLibHost::FindOrCreate(std::move(*spec), "", SpecSource::Worksheet);
+}
+
 KexoLibHost* ServerList::ChooseHost(std::string_view serverOverride, std::uint32_t runOptions, std::uint32_t group,
                                     ChooseResult& result) {
     result = ChooseResult::Ok;
     if ((runOptions & 8) == 0 && !serverOverride.empty()) {
         if (EqualNoCase(serverOverride, "grid")) return KexoLibHost::GridHost();
-        std::string spec = "host(" + std::string(serverOverride) + ") group(" + std::to_string(group) + ")";
-        KexoLibHost* host = KexoLibHost::FindOrCreate(spec, "", SpecSource::Worksheet);
+        KexoLibHost* host = OverrideHost(serverOverride, std::to_string(group));
         if (host == nullptr) result = ChooseResult::OverrideRefused;
         return host;
     }
-    std::string spec;
+    HostSpec spec;
     {
         base::RecursiveMutexLock g(lock_);
         if (default_ == nullptr) {
             result = ChooseResult::NoServer;
             return nullptr;
         }
-        spec = "host(" + default_->host + ":" + std::to_string(default_->port) + ") group(" + std::to_string(group) + ")";
+        spec.entries.push_back(HostEntry{default_->host.substr(0, kHostNameMax), default_->port, false});
     }
-    return KexoLibHost::FindOrCreate(spec, "");
+    spec.group = std::to_string(group);
+    return KexoLibHost::FindOrCreate(std::move(spec), "");
 }
 
 void ServerList::ClearForTest() {

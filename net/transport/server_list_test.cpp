@@ -156,6 +156,66 @@ TEST_F(ServerListTest, ChoosingAHostForACall) {
     EXPECT_EQ(result, ChooseResult::OverrideRefused);
 }
 
+// An override that adds a fallback host is refused, and never becomes the connection that a later plain
+// call for the default server finds (the default's first entry and group are the override's).
+TEST_F(ServerListTest, AnOverrideStaysInItsLane) {
+    ServersDef* def = list().FindOrAdd("127.0.0.1:1");
+    list().SetDefault(*def);
+    ChooseResult result;
+    EXPECT_EQ(list().ChooseHost("127.0.0.1:1) host(127.0.0.1:2", 0, 21, result), nullptr);
+    EXPECT_EQ(result, ChooseResult::OverrideRefused);
+    EXPECT_EQ(list().ChooseHost("127.0.0.1:1) group(22", 0, 21, result), nullptr);
+    EXPECT_EQ(ServerList::OverrideHost("127.0.0.1:1) host(127.0.0.1:2", {}), nullptr);  // the old-style form
+
+    KexoLibHost* plain = list().ChooseHost("", 0, 21, result);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_EQ(plain->spec().entries.size(), 1u);
+    EXPECT_EQ(plain->spec().entries[0].port, 1);
+
+    // Even made directly, a specification with a fallback entry is a connection of its own.
+    KexoLibHost* both = KexoLibHost::FindOrCreate("host(127.0.0.1:1) host(127.0.0.1:2) group(21)", "");
+    ASSERT_NE(both, nullptr);
+    EXPECT_NE(both, plain);
+    EXPECT_EQ(KexoLibHost::FindOrCreate("host(127.0.0.1:1) group(21)", ""), plain);
+    EXPECT_EQ(list().ChooseHost("", 0, 21, result), plain);
+
+    // A worksheet's connection to a configured server's address never stands in for that server's own
+    // connection, which logs in with its credentials.
+    ServersDef* withLogin = list().FindOrAdd("127.0.0.1:3");
+    withLogin->userName = "ann";
+    KexoLibHost* sheet = ServerList::OverrideHost("127.0.0.1:3", {});
+    ASSERT_NE(sheet, nullptr);
+    KexoLibHost* main = withLogin->GetConnection();
+    ASSERT_NE(main, nullptr);
+    EXPECT_NE(main, sheet);
+    EXPECT_TRUE(main->has_credentials());
+    EXPECT_FALSE(sheet->has_credentials());
+}
+
+// Without a port, every road to a server ends at port 80: the entry's own connection, the per-thread
+// connection of a call, and overrides of both pinboard functions.
+TEST_F(ServerListTest, AnAddressWithoutAPortMeansPort80) {
+    ServersDef* def = list().FindOrAdd("127.0.0.1");
+    list().SetDefault(*def);
+    EXPECT_EQ(def->port, 80);
+    KexoLibHost* main = def->GetConnection();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->port(), 80);
+    ChooseResult result;
+    KexoLibHost* call = list().ChooseHost("", 0, 31, result);
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->port(), 80);
+    KexoLibHost* override = list().ChooseHost("localhost", 0, 31, result);
+    ASSERT_NE(override, nullptr);
+    EXPECT_EQ(override->host_name(), "localhost");
+    EXPECT_EQ(override->port(), 80);
+    KexoLibHost* old = ServerList::OverrideHost(" localhost ", {});
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->port(), 80);
+    EXPECT_EQ(old->group(), "");
+    EXPECT_EQ(list().FindByConnection(*call), def);
+}
+
 TEST_F(ServerListTest, RequestTimeOutSetting) {
     list().LoadDefinitions();
     EXPECT_EQ(WorksheetReceiveTimeoutSeconds(), kDefaultWorksheetReceiveTimeout);
