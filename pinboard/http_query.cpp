@@ -91,7 +91,8 @@ HttpAnswerMemory& HttpAnswersFor(const net::ServersDef& def) {
     };
     static base::NoDestructor<Memories> memories;
     // The user name ends the key: "\n" cannot occur in a host name.
-    std::string key = def.host + ":" + std::to_string(def.port) + "\n" + def.userName;
+    const net::ServerLogin login = def.Login();
+    std::string key = login.host + ":" + std::to_string(login.port) + "\n" + login.userName;
     std::lock_guard<std::mutex> g(memories->lock);
     auto& slot = memories->byServer[key];
     if (!slot) slot = std::make_unique<HttpAnswerMemory>();

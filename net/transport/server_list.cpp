@@ -147,12 +147,14 @@ void ServerList::LoadDefinitions() {
         if (def->registryName.empty()) def->registryName = name;
         std::string text;
         if (platform::RegistryReadString(Hive::CurrentUser, kSettingsKey, name + ".d", text)) def->description = text;
-        if (platform::RegistryReadString(Hive::CurrentUser, kSettingsKey, name + ".u", text)) def->userName = text;
+        if (platform::RegistryReadString(Hive::CurrentUser, kSettingsKey, name + ".u", text)) {
+            def->SetLogin(def->address, text, def->password);
+        }
         if (platform::RegistryReadString(Hive::CurrentUser, kSettingsKey, name + ".p", text, 2047)) {
             std::string plain;
             bool wasPlain = false;
             if (platform::UnprotectSecret(text, plain, wasPlain)) {
-                def->password = std::move(plain);
+                def->SetLogin(def->address, def->userName, plain);
                 // A password saved before protection existed is saved again, protected.
                 if (wasPlain) {
                     std::string stored = platform::ProtectSecret(def->password);
@@ -182,9 +184,7 @@ void ServerList::Update(ServersDef& def, std::string_view address, std::string_v
                         std::string_view password) {
     base::RecursiveMutexLock g(lock_);
     bool changed = def.address != address;
-    def.SetAddress(address);
-    def.userName.assign(userName);
-    def.password.assign(password);
+    def.SetLogin(address, userName, password);
     if (hooks_.discardPinboardDefinitions) hooks_.discardPinboardDefinitions(def);
     bool named = false;
     if (def.registryName.empty()) {

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "net/transport/cache_statistics.h"
+#include "net/transport/http_transport.h"
 #include "net/transport/kexo_lib_host.h"
 #include "net/transport/server_catalogue.h"
 #include "net/transport/transport_settings.h"
@@ -214,6 +219,53 @@ TEST_F(ServerListTest, AnAddressWithoutAPortMeansPort80) {
     EXPECT_EQ(old->port(), 80);
     EXPECT_EQ(old->group(), "");
     EXPECT_EQ(list().FindByConnection(*call), def);
+}
+
+// The dialog edits and removes the default entry while workers use it: a table fetch (its authenticated
+// get), a catalogue worker making the entry's connection, calculation threads reading its host and port.
+// Nothing they read may be freed or torn under them (the ThreadSanitizer build checks this). Every
+// address is a closed port on this machine.
+TEST_F(ServerListTest, WorkersReadEntriesWhileTheDialogEditsAndRemovesThem) {
+    ServersDef* first = list().FindOrAdd("127.0.0.1:1");
+    list().SetDefault(*first);
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    std::vector<std::thread> workers;
+    workers.emplace_back([&] {
+        while (!stop.load()) {
+            if (ServersDef* d = list().Default()) {
+                std::vector<std::uint8_t> reply;
+                std::string error;
+                HttpGetRecordAuthenticated(*d, "/kexo/b/pinb?19=x&60=1", reply, error);
+                ++reads;
+            }
+        }
+    });
+    for (int t = 0; t < 2; ++t) {
+        workers.emplace_back([&] {
+            while (!stop.load()) {
+                if (ServersDef* d = list().Default()) {
+                    EXPECT_FALSE(d->HostAndPortText().empty());
+                    EXPECT_NE(d->GetConnection(), nullptr);
+                    ++reads;
+                }
+            }
+        });
+    }
+    ServersDef* def = first;
+    for (int i = 0; i < 60; ++i) {
+        list().Update(*def, "127.0.0.1:" + std::to_string(2 + i % 5), "user" + std::to_string(i), "secret" + std::to_string(i));
+        if (i % 10 == 9) {
+            list().Remove(def);
+            def = list().FindOrAdd("127.0.0.1:" + std::to_string(10 + i));
+            list().SetDefault(*def);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    stop = true;
+    for (auto& w : workers) w.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(first->userName, "user9");  // a removed entry stays readable
 }
 
 TEST_F(ServerListTest, RequestTimeOutSetting) {
