@@ -47,9 +47,21 @@ def main():
                         ('=PinboardOld("estate.shops")', '""'),
                         (f'=Pinboard("estate.shops",,,,,,,,,"{other.address}")', "16"),
                     ], threads=1)
-        checks.case("the same on eight threads", host, {"Server": default.address},
-                    [(f'=Pinboard("estate.shops",,,,,,,,,"{other.address}")', "16") if i % 2 else
-                     ('=Pinboard("estate.shops")', "#N/A") for i in range(64)], threads=8)
+        # Mixed formulas on 8 and 16 threads: calls for both servers, old-style calls, chips (whose catalogue
+        # worker asks the default server in the background, and may still run when the host exits) and Element.
+        # Under the ThreadSanitizer build any race ends xlhost with a failure status.
+        mixed = [
+            (f'=Pinboard("estate.shops",,,,,,,,,"{other.address}")', "16"),
+            ('=Pinboard("estate.shops")', "#N/A"),
+            ('=Chip("shop.info","town",,"AKL")', '"Auckland"'),
+            (f'=PinboardOld("estate.shops",,,,,,,,,"{other.address}")', "16"),
+            ('=Element("a,b,c", 2)', '"b"'),
+            (f'=Pinboard("shop.units","3","2",,,,,,,"{smuggled}")', "#N/A"),
+        ]
+        for threads, count in ((8, 300), (16, 600)):
+            checks.case(f"{count} mixed formulas on {threads} threads stay in their lanes", host,
+                        {"Server": default.address, "RequestTimeout": "5"},
+                        [mixed[i % len(mixed)] for i in range(count)], threads=threads)
     finally:
         host.run({}, ['=Element("a",1)'])  # leaves the settings empty for whatever runs next in the prefix
         other.stop()
