@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "base/no_destructor.h"
@@ -49,21 +50,38 @@ std::string PinboardHttpUrl(std::string_view name, const std::array<std::string_
 
 bool HttpAnswerMemory::Find(const std::string& backwardUrl, std::vector<std::uint8_t>& bytes) {
     std::lock_guard<std::mutex> g(lock_);
-    if (answers_.empty()) return false;
-    auto it = answers_.find(backwardUrl);
-    if (it == answers_.end()) return false;
-    bytes = it->second;
+    auto it = index_.find(backwardUrl);
+    if (it == index_.end()) return false;
+    order_.splice(order_.begin(), order_, it->second);
+    bytes = it->second->bytes;
     return true;
+}
+
+void HttpAnswerMemory::EraseLocked(Order::iterator it) {
+    bytes_ -= Cost(it->key, it->bytes);
+    index_.erase(std::string_view(it->key));
+    order_.erase(it);
 }
 
 void HttpAnswerMemory::Store(const std::string& backwardUrl, std::vector<std::uint8_t> bytes) {
     std::lock_guard<std::mutex> g(lock_);
-    answers_[backwardUrl] = std::move(bytes);
+    if (auto it = index_.find(backwardUrl); it != index_.end()) EraseLocked(it->second);
+    const std::size_t cost = Cost(backwardUrl, bytes);
+    if (cost > cap_) return;
+    while (!order_.empty() && bytes_ + cost > cap_) EraseLocked(std::prev(order_.end()));
+    order_.push_front(Entry{backwardUrl, std::move(bytes)});
+    index_.emplace(std::string_view(order_.front().key), order_.begin());
+    bytes_ += cost;
 }
 
 std::size_t HttpAnswerMemory::Size() {
     std::lock_guard<std::mutex> g(lock_);
-    return answers_.size();
+    return order_.size();
+}
+
+std::size_t HttpAnswerMemory::Bytes() {
+    std::lock_guard<std::mutex> g(lock_);
+    return bytes_;
 }
 
 HttpAnswerMemory& HttpAnswersFor(const net::ServersDef& def) {
@@ -73,7 +91,8 @@ HttpAnswerMemory& HttpAnswersFor(const net::ServersDef& def) {
     };
     static base::NoDestructor<Memories> memories;
     // The user name ends the key: "\n" cannot occur in a host name.
-    std::string key = def.host + ":" + std::to_string(def.port) + "\n" + def.userName;
+    const net::ServerLogin login = def.Login();
+    std::string key = login.host + ":" + std::to_string(login.port) + "\n" + login.userName;
     std::lock_guard<std::mutex> g(memories->lock);
     auto& slot = memories->byServer[key];
     if (!slot) slot = std::make_unique<HttpAnswerMemory>();

@@ -2,12 +2,14 @@
 // "/KEXO/PINB?19=<name>&20=p1=..&p2=.." with Basic authorisation, answered with the XML text form of a
 // record. Answers are remembered per server in memory, keyed by the URL written backwards, so a second
 // identical call sends nothing. An empty answer (failed exchange, bad status, empty body) is stored too
-// and asked again on the next call.
+// and asked again on the next call. The memory is bounded (HttpAnswerMemory): the answers used least
+// recently make way, and a call whose answer was dropped simply asks the server again.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <list>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -31,17 +33,47 @@ inline constexpr std::size_t kHttpBodyMax = 0x12BFFFFF;
 // percent-encoded only when the request is sent.)
 std::string PinboardHttpUrl(std::string_view name, const std::array<std::string_view, 6>& params);
 
-// The remembered answers of one server: backward URL -> record bytes (possibly none).
+// What one server's answer memory may hold: 32 MiB, counting each entry as its key, its answer bytes
+// and kHttpAnswerEntryOverhead for the bookkeeping around them.
+inline constexpr std::size_t kHttpAnswerMemoryCap = 32u << 20;
+inline constexpr std::size_t kHttpAnswerEntryOverhead = 160;
+
+// The remembered answers of one server: backward URL -> record bytes (possibly none), least recently
+// used first out once the entries together would cost more than the cap. An answer that alone costs more
+// than the cap is not kept.
 class HttpAnswerMemory {
 public:
-    // True when the URL has a stored answer; bytes receives it (possibly empty).
+    explicit HttpAnswerMemory(std::size_t capBytes = kHttpAnswerMemoryCap) : cap_(capBytes) {}
+    HttpAnswerMemory(const HttpAnswerMemory&) = delete;
+    HttpAnswerMemory& operator=(const HttpAnswerMemory&) = delete;
+
+    // True when the URL has a stored answer; bytes receives it (possibly empty). A found answer becomes
+    // the most recently used.
     bool Find(const std::string& backwardUrl, std::vector<std::uint8_t>& bytes);
     void Store(const std::string& backwardUrl, std::vector<std::uint8_t> bytes);
     std::size_t Size();
+    // What the entries cost together, as counted against the cap.
+    std::size_t Bytes();
+
+    // The cost of one entry.
+    static std::size_t Cost(const std::string& key, const std::vector<std::uint8_t>& bytes) {
+        return key.size() + bytes.size() + kHttpAnswerEntryOverhead;
+    }
 
 private:
+    struct Entry {
+        std::string key;
+        std::vector<std::uint8_t> bytes;
+    };
+    using Order = std::list<Entry>;  // most recently used first
+
+    void EraseLocked(Order::iterator it);
+
+    const std::size_t cap_;
     std::mutex lock_;
-    std::unordered_map<std::string, std::vector<std::uint8_t>> answers_;
+    Order order_;
+    std::unordered_map<std::string_view, Order::iterator> index_;  // views of the keys held in order_
+    std::size_t bytes_ = 0;
 };
 
 // The memory of a server. Kept per host, port and user name, for the life of the process, so that an

@@ -39,6 +39,51 @@ TEST(PinboardHttpUrlTest, ParametersFollowFieldTwentyUnescaped) {
     EXPECT_EQ(PinboardHttpUrl("n", {std::string(5000, 'x')}).size(), kHttpUrlMax);
 }
 
+std::vector<std::uint8_t> Bytes(std::size_t n, std::uint8_t fill) { return std::vector<std::uint8_t>(n, fill); }
+
+// The least recently used answer goes first; a lookup counts as a use, and a replaced answer is counted
+// once.
+TEST(HttpAnswerMemoryTest, LeastRecentlyUsedAnswersMakeWay) {
+    const std::size_t entry = HttpAnswerMemory::Cost("k1", Bytes(100, 1));
+    HttpAnswerMemory memory(3 * entry);
+    memory.Store("k1", Bytes(100, 1));
+    memory.Store("k2", Bytes(100, 2));
+    memory.Store("k3", Bytes(100, 3));
+    EXPECT_EQ(memory.Bytes(), 3 * entry);
+    std::vector<std::uint8_t> got;
+    ASSERT_TRUE(memory.Find("k1", got));  // k1 is now the most recent, k2 the oldest
+    EXPECT_EQ(got, Bytes(100, 1));
+    memory.Store("k3", Bytes(100, 4));     // replaced in place: nothing has to go
+    EXPECT_EQ(memory.Size(), 3u);
+    memory.Store("k4", Bytes(100, 5));
+    EXPECT_FALSE(memory.Find("k2", got));  // dropped: the next call asks the server again
+    for (const char* kept : {"k1", "k3", "k4"}) EXPECT_TRUE(memory.Find(kept, got)) << kept;
+    EXPECT_EQ(memory.Size(), 3u);
+    EXPECT_LE(memory.Bytes(), 3 * entry);
+}
+
+TEST(HttpAnswerMemoryTest, TheCapCountsKeysAndAnswers) {
+    HttpAnswerMemory memory(10000);
+    std::vector<std::uint8_t> got;
+    // A long key costs as much as a long answer.
+    memory.Store(std::string(9000, 'k'), {});
+    memory.Store("small", Bytes(2000, 7));
+    EXPECT_FALSE(memory.Find(std::string(9000, 'k'), got));
+    EXPECT_TRUE(memory.Find("small", got));
+    // An answer bigger than the whole cap is not kept and leaves the others alone.
+    memory.Store("huge", Bytes(20000, 1));
+    EXPECT_FALSE(memory.Find("huge", got));
+    EXPECT_TRUE(memory.Find("small", got));
+    // Many distinct calls never take the memory past its cap.
+    for (int i = 0; i < 1000; ++i) {
+        memory.Store("/KEXO/PINB?19=shop.units&20=p1=" + std::to_string(i), Bytes(40, 1));
+        ASSERT_LE(memory.Bytes(), 10000u);
+    }
+    EXPECT_GT(memory.Size(), 10u);
+    EXPECT_EQ(HttpAnswerMemory().Bytes(), 0u);
+    EXPECT_EQ(kHttpAnswerMemoryCap, 32u << 20);
+}
+
 TEST(PinboardHttpAnswerTest, FieldThreeByTypeLetter) {
     {
         Result r;

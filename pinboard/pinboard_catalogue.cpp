@@ -79,9 +79,10 @@ std::string SafeFileText(std::string_view host) {
 
 // Catalogues are kept per host and port (the file's own key), for the life of the process.
 Catalogue& CatalogueOf(const net::ServersDef& server) {
+    const net::ServerLogin login = server.Login();  // read on the refresh thread while a dialog may edit it
     Catalogues& all = All();
     base::MutexLock g(all.lock);
-    auto& slot = all.byServer[server.host + ":" + std::to_string(server.port)];
+    auto& slot = all.byServer[login.host + ":" + std::to_string(login.port)];
     if (!slot) slot = std::make_unique<Catalogue>();
     return *slot;
 }
@@ -234,8 +235,8 @@ const char* PinboardStatusText(std::int32_t status) {
 std::string CatalogueFilePath(const net::ServersDef& server) {
     const std::string folder = CatalogueFolder();
     if (folder.empty()) return {};
-    return platform::JoinPath(folder,
-                              SafeFileText(server.host) + "_" + std::to_string(server.port) + ".pindati");
+    const net::ServerLogin login = server.Login();
+    return platform::JoinPath(folder, SafeFileText(login.host) + "_" + std::to_string(login.port) + ".pindati");
 }
 
 void SetCatalogueFolderForTest(std::string folder) {

@@ -121,7 +121,7 @@ void AnswerPinboard(const PinboardArgs& args, xl::XLOPER12* result) {
                 }
             }
         }
-        if (defaultServer != nullptr && !defaultServer->userName.empty()) {
+        if (defaultServer != nullptr && !defaultServer->Login().userName.empty()) {
             HttpPinboardAnswer(*defaultServer, args, result);
             return;
         }

@@ -62,8 +62,7 @@ void SetOldValue(OldResult& r, const PinboardValue& v) {
 
 net::KexoLibHost* ChooseOldHost(std::string_view serverOverride) {
     if (IsGrid(serverOverride)) return net::KexoLibHost::GridHost();
-    if (!serverOverride.empty())
-        return net::KexoLibHost::FindOrCreate(serverOverride, "", net::SpecSource::Worksheet);
+    if (!serverOverride.empty()) return net::ServerList::OverrideHost(serverOverride, {});
     net::ServersDef* def = net::ServerList::Instance().Default();
     return def ? def->GetConnection() : nullptr;
 }

@@ -23,6 +23,7 @@ struct KexoLibAuthoriseRequest {
     void SetUserName(std::string_view v) { userName.assign(v.substr(0, kUserNameMax)); }
     void SetPassword(std::string_view v) { password.assign(v.substr(0, kPasswordMax)); }
     void SetLoginText(std::string_view v) { loginText.assign(v.substr(0, kLoginTextMax)); }
+    bool operator==(const KexoLibAuthoriseRequest& other) const = default;
     bool HasCredentialBlock() const {
         for (std::uint8_t b : credentialBlock) if (b != 0) return true;
         return false;

@@ -9,7 +9,7 @@ namespace {
 
 
 // Reads the decimal digits at the front of text; stops at the first other character. Values that do
-// not fit a port wrap to 0, which later means "no port".
+// not fit a port give 0.
 std::uint16_t LeadingPort(std::string_view text) {
     std::uint32_t value = 0;
     for (char c : text) {
@@ -21,12 +21,13 @@ std::uint16_t LeadingPort(std::string_view text) {
 }
 
 // "name:port" inside a keyword's parentheses: the name runs up to ":" (or the end), cut to the limit.
+// The port follows the server list's rule, so an address without one means port 80 wherever it is used.
 HostEntry ParseEntry(std::string_view inner, bool udp) {
     HostEntry e;
     std::size_t colon = inner.find(':');
     std::string_view name = inner.substr(0, colon);
     e.name.assign(name.substr(0, kHostNameMax));
-    if (colon != std::string_view::npos) e.port = LeadingPort(inner.substr(colon + 1));
+    e.port = colon == std::string_view::npos ? kDefaultPort : ParseServerPort(inner.substr(colon + 1));
     e.udp = udp;
     return e;
 }
@@ -34,9 +35,29 @@ HostEntry ParseEntry(std::string_view inner, bool udp) {
 }  // namespace
 
 std::uint16_t ParseServerPort(std::string_view digits) {
-    if (digits.empty() || digits[0] < '0' || digits[0] > '9') return 80;
+    if (digits.empty() || digits[0] < '0' || digits[0] > '9') return kDefaultPort;
     std::uint16_t port = LeadingPort(digits);
-    return port < 1 ? 80 : port;
+    return port < 1 ? kDefaultPort : port;
+}
+
+bool SameHost(const HostSpec& a, const HostSpec& b) {
+    return a.entries == b.entries && a.group == b.group && a.grid == b.grid && a.email == b.email &&
+           a.file == b.file && a.disk == b.disk && a.tableHandler == b.tableHandler;
+}
+
+std::optional<HostSpec> ParseServerOverride(std::string_view text, std::string_view group) {
+    std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return std::nullopt;
+    std::size_t last = text.find_last_not_of(" \t\r\n");
+    text = text.substr(first, last - first + 1);
+    // One address only: anything that could open another keyword (a fallback host, a group, a channel)
+    // or separate a second name is refused.
+    if (text.find_first_of("() \t,\r\n") != std::string_view::npos) return std::nullopt;
+    HostSpec spec;
+    spec.entries.push_back(ParseEntry(text, false));
+    if (spec.entries.front().name.empty()) return std::nullopt;
+    spec.group = base::LowerAscii(group.substr(0, kHostNameMax));
+    return spec;
 }
 
 HostSpec ParseHostSpec(std::string_view text) {

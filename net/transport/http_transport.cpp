@@ -115,7 +115,8 @@ bool HttpGetFile(const ServersDef& def, std::string_view pathOrUrl, const std::f
     platform::HttpRequest request;
     std::string path;
     if (!SplitHttpUrl(pathOrUrl, request.host, request.port, path)) {
-        std::string url = "http://" + def.host + ":" + std::to_string(def.port) + std::string(pathOrUrl);
+        const ServerLogin login = def.Login();
+        std::string url = "http://" + login.host + ":" + std::to_string(login.port) + std::string(pathOrUrl);
         if (!SplitHttpUrl(url, request.host, request.port, path)) return false;
     }
     request.agent = kDownloadAgent;
@@ -149,13 +150,14 @@ AuthenticatedGet HttpGetRecordAuthenticated(const ServersDef& def, std::string_v
     reply.clear();
     platform::HttpRequest request;
     request.agent = kRecordAgent;
-    request.host = def.host;
-    request.port = def.port;
+    const ServerLogin login = def.Login();  // the dialog may edit the entry meanwhile
+    request.host = login.host;
+    request.port = login.port;
     request.verb = "GET";
     request.path = EscapeRequestPath(path);
     request.headers = "Content-Type: application/octet-stream\r\n";
-    if (!def.userName.empty()) {
-        request.headers += "Authorization:Basic " + base::Base64Encode(def.userName + ":" + def.password) + "\r\n";
+    if (!login.userName.empty()) {
+        request.headers += "Authorization:Basic " + base::Base64Encode(login.userName + ":" + login.password) + "\r\n";
     }
     CappedBody sink{reply, maxBytes};
     platform::HttpResponse response = HttpSendCounted(request, std::ref(sink));

@@ -51,14 +51,6 @@ HostList& Hosts() {
 std::mutex g_timingsLock;
 HostTimings g_defaultTimings;
 
-bool SameKeys(const HostSpec& a, const HostSpec& b) {
-    const HostEntry* ea = a.entries.empty() ? nullptr : &a.entries.front();
-    const HostEntry* eb = b.entries.empty() ? nullptr : &b.entries.front();
-    if ((ea == nullptr) != (eb == nullptr)) return false;
-    if (ea != nullptr && (ea->port != eb->port || ea->name != eb->name)) return false;
-    return a.group == b.group;
-}
-
 }  // namespace
 
 void TransportError::Set(std::string_view r, std::string_view l, std::int32_t logical, std::int32_t base,
@@ -93,9 +85,8 @@ const std::string& KexoLibHost::host_name() const {
 
 std::uint16_t KexoLibHost::port() const { return spec_.entries.empty() ? 0 : spec_.entries.front().port; }
 
-KexoLibHost* KexoLibHost::FindOrCreateShared(std::string_view specText, std::string_view identity,
+KexoLibHost* KexoLibHost::FindOrCreateShared(HostSpec spec, std::string_view identity,
                                              const KexoLibAuthoriseRequest* credentials, SpecSource source) {
-    HostSpec spec = ParseHostSpec(specText);
     if (source == SpecSource::Worksheet && spec.UsesSpecialChannel()) {
         TransportTrace("Server override refused: it names a file or mail channel\n");
         return nullptr;
@@ -104,8 +95,13 @@ KexoLibHost* KexoLibHost::FindOrCreateShared(std::string_view specText, std::str
     HostList& list = Hosts();
     base::MutexLock g(list.lock);
     auto& hosts = list.hosts;
+    // The whole specification must match: a host that adds a fallback entry, or names another group, is
+    // another connection and never answers for this one. So must the login: a connection made without
+    // credentials (a worksheet override) never stands in for a configured server's, nor the reverse.
     for (auto it = hosts.rbegin(); it != hosts.rend(); ++it) {
-        if (SameKeys((*it)->spec_, spec)) return it->get();
+        const std::optional<KexoLibAuthoriseRequest>& theirs = (*it)->credentials_;
+        const bool sameLogin = credentials == nullptr ? !theirs.has_value() : theirs.has_value() && *theirs == *credentials;
+        if (sameLogin && SameHost((*it)->spec_, spec)) return it->get();
     }
     std::unique_ptr<KexoLibHost> host(new KexoLibHost(std::move(spec), std::string(identity)));
     if (credentials != nullptr) host->credentials_ = *credentials;
@@ -114,12 +110,16 @@ KexoLibHost* KexoLibHost::FindOrCreateShared(std::string_view specText, std::str
 }
 
 KexoLibHost* KexoLibHost::FindOrCreate(std::string_view spec, std::string_view identity, SpecSource source) {
-    return FindOrCreateShared(spec, identity, nullptr, source);
+    return FindOrCreateShared(ParseHostSpec(spec), identity, nullptr, source);
 }
 
 KexoLibHost* KexoLibHost::FindOrCreate(std::string_view spec, const KexoLibAuthoriseRequest& credentials,
                                        SpecSource source) {
-    return FindOrCreateShared(spec, credentials.identity, &credentials, source);
+    return FindOrCreateShared(ParseHostSpec(spec), credentials.identity, &credentials, source);
+}
+
+KexoLibHost* KexoLibHost::FindOrCreate(HostSpec spec, std::string_view identity, SpecSource source) {
+    return FindOrCreateShared(std::move(spec), identity, nullptr, source);
 }
 
 std::unique_ptr<KexoLibHost> KexoLibHost::CreatePrivate(std::string_view specText, std::uint16_t port,

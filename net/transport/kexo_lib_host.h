@@ -104,10 +104,11 @@ public:
     static constexpr std::size_t kMaxReplyBytes = 0x12BFFFFF;  // 314,572,799: the largest reply accepted
     static constexpr int kMaxReadRetries = 3;
 
-    // Shared hosts. The grid specification returns the grid host. A worksheet specification that asks
-    // for a special channel yields null.
+    // Shared hosts, found by the whole specification (SameHost). The grid specification returns the grid
+    // host. A worksheet specification that asks for a special channel yields null.
     static KexoLibHost* FindOrCreate(std::string_view spec, std::string_view identity,
                                      SpecSource source = SpecSource::AddIn);
+    static KexoLibHost* FindOrCreate(HostSpec spec, std::string_view identity, SpecSource source = SpecSource::AddIn);
     static KexoLibHost* FindOrCreate(std::string_view spec, const KexoLibAuthoriseRequest& credentials,
                                      SpecSource source = SpecSource::AddIn);
     // A new host outside the shared list; a non-zero port replaces the parsed one.
@@ -176,7 +177,7 @@ private:
                        const ExchangeOptions* options, HostReply& reply, TransportError& error);
     bool Resolve(std::size_t entry, std::uint32_t& address);
 
-    static KexoLibHost* FindOrCreateShared(std::string_view specText, std::string_view identity,
+    static KexoLibHost* FindOrCreateShared(HostSpec spec, std::string_view identity,
                                            const KexoLibAuthoriseRequest* credentials, SpecSource source);
 
     HostSpec spec_;

@@ -5,8 +5,10 @@
 
 #include <cctype>
 #include <cstdio>
+#include <optional>
 #include <system_error>
 
+#include "net/transport/host_spec.h"
 #include "net/transport/kexo_lib_host.h"
 #include "net/transport/server_catalogue.h"
 #include "net/transport/transport_settings.h"
@@ -145,12 +147,14 @@ void ServerList::LoadDefinitions() {
         if (def->registryName.empty()) def->registryName = name;
         std::string text;
         if (platform::RegistryReadString(Hive::CurrentUser, kSettingsKey, name + ".d", text)) def->description = text;
-        if (platform::RegistryReadString(Hive::CurrentUser, kSettingsKey, name + ".u", text)) def->userName = text;
+        if (platform::RegistryReadString(Hive::CurrentUser, kSettingsKey, name + ".u", text)) {
+            def->SetLogin(def->address, text, def->password);
+        }
         if (platform::RegistryReadString(Hive::CurrentUser, kSettingsKey, name + ".p", text, 2047)) {
             std::string plain;
             bool wasPlain = false;
             if (platform::UnprotectSecret(text, plain, wasPlain)) {
-                def->password = std::move(plain);
+                def->SetLogin(def->address, def->userName, plain);
                 // A password saved before protection existed is saved again, protected.
                 if (wasPlain) {
                     std::string stored = platform::ProtectSecret(def->password);
@@ -180,9 +184,7 @@ void ServerList::Update(ServersDef& def, std::string_view address, std::string_v
                         std::string_view password) {
     base::RecursiveMutexLock g(lock_);
     bool changed = def.address != address;
-    def.SetAddress(address);
-    def.userName.assign(userName);
-    def.password.assign(password);
+    def.SetLogin(address, userName, password);
     if (hooks_.discardPinboardDefinitions) hooks_.discardPinboardDefinitions(def);
     bool named = false;
     if (def.registryName.empty()) {
@@ -243,26 +245,35 @@ ServersDef* ServerList::FindByConnection(const KexoLibHost& host) {
     return nullptr;
 }
 
+KexoLibHost* ServerList::OverrideHost(std::string_view serverOverride, std::string_view group) {
+    std::optional<HostSpec> spec = ParseServerOverride(serverOverride, group);
+    if (!spec) {
+        TransportTrace("Server override refused: it must name one server as host or host:port\n");
+        return nullptr;
+    }
+    return KexoLibHost::FindOrCreate(std::move(*spec), "", SpecSource::Worksheet);
+}
+
 KexoLibHost* ServerList::ChooseHost(std::string_view serverOverride, std::uint32_t runOptions, std::uint32_t group,
                                     ChooseResult& result) {
     result = ChooseResult::Ok;
     if ((runOptions & 8) == 0 && !serverOverride.empty()) {
         if (EqualNoCase(serverOverride, "grid")) return KexoLibHost::GridHost();
-        std::string spec = "host(" + std::string(serverOverride) + ") group(" + std::to_string(group) + ")";
-        KexoLibHost* host = KexoLibHost::FindOrCreate(spec, "", SpecSource::Worksheet);
+        KexoLibHost* host = OverrideHost(serverOverride, std::to_string(group));
         if (host == nullptr) result = ChooseResult::OverrideRefused;
         return host;
     }
-    std::string spec;
+    HostSpec spec;
     {
         base::RecursiveMutexLock g(lock_);
         if (default_ == nullptr) {
             result = ChooseResult::NoServer;
             return nullptr;
         }
-        spec = "host(" + default_->host + ":" + std::to_string(default_->port) + ") group(" + std::to_string(group) + ")";
+        spec.entries.push_back(HostEntry{default_->host.substr(0, kHostNameMax), default_->port, false});
     }
-    return KexoLibHost::FindOrCreate(spec, "");
+    spec.group = std::to_string(group);
+    return KexoLibHost::FindOrCreate(std::move(spec), "");
 }
 
 void ServerList::ClearForTest() {

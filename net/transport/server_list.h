@@ -79,6 +79,10 @@ public:
     // text unless RunOptions bit 8 ("Ignore Server Overrides") is set. group is the calling thread's id.
     KexoLibHost* ChooseHost(std::string_view serverOverride, std::uint32_t runOptions, std::uint32_t group,
                             ChooseResult& result);
+    // The shared host of a worksheet's server override in the connection group: the override must name one
+    // server, "host" (port 80) or "host:port"; anything more (a fallback host, a group, a channel) is refused
+    // with a trace line and null, so a cell can never reach into another server's connection.
+    static KexoLibHost* OverrideHost(std::string_view serverOverride, std::string_view group);
 
     void SetHooks(ServerHooks hooks);
     ServerHooks Hooks();

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "net/transport/cache_statistics.h"
+#include "net/transport/http_transport.h"
 #include "net/transport/kexo_lib_host.h"
 #include "net/transport/server_catalogue.h"
 #include "net/transport/transport_settings.h"
@@ -154,6 +159,113 @@ TEST_F(ServerListTest, ChoosingAHostForACall) {
     // An override cannot smuggle in a file channel.
     EXPECT_EQ(list().ChooseHost("x) disk(/tmp/pwned", 0, 11, result), nullptr);
     EXPECT_EQ(result, ChooseResult::OverrideRefused);
+}
+
+// An override that adds a fallback host is refused, and never becomes the connection that a later plain
+// call for the default server finds (the default's first entry and group are the override's).
+TEST_F(ServerListTest, AnOverrideStaysInItsLane) {
+    ServersDef* def = list().FindOrAdd("127.0.0.1:1");
+    list().SetDefault(*def);
+    ChooseResult result;
+    EXPECT_EQ(list().ChooseHost("127.0.0.1:1) host(127.0.0.1:2", 0, 21, result), nullptr);
+    EXPECT_EQ(result, ChooseResult::OverrideRefused);
+    EXPECT_EQ(list().ChooseHost("127.0.0.1:1) group(22", 0, 21, result), nullptr);
+    EXPECT_EQ(ServerList::OverrideHost("127.0.0.1:1) host(127.0.0.1:2", {}), nullptr);  // the old-style form
+
+    KexoLibHost* plain = list().ChooseHost("", 0, 21, result);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_EQ(plain->spec().entries.size(), 1u);
+    EXPECT_EQ(plain->spec().entries[0].port, 1);
+
+    // Even made directly, a specification with a fallback entry is a connection of its own.
+    KexoLibHost* both = KexoLibHost::FindOrCreate("host(127.0.0.1:1) host(127.0.0.1:2) group(21)", "");
+    ASSERT_NE(both, nullptr);
+    EXPECT_NE(both, plain);
+    EXPECT_EQ(KexoLibHost::FindOrCreate("host(127.0.0.1:1) group(21)", ""), plain);
+    EXPECT_EQ(list().ChooseHost("", 0, 21, result), plain);
+
+    // A worksheet's connection to a configured server's address never stands in for that server's own
+    // connection, which logs in with its credentials.
+    ServersDef* withLogin = list().FindOrAdd("127.0.0.1:3");
+    withLogin->userName = "ann";
+    KexoLibHost* sheet = ServerList::OverrideHost("127.0.0.1:3", {});
+    ASSERT_NE(sheet, nullptr);
+    KexoLibHost* main = withLogin->GetConnection();
+    ASSERT_NE(main, nullptr);
+    EXPECT_NE(main, sheet);
+    EXPECT_TRUE(main->has_credentials());
+    EXPECT_FALSE(sheet->has_credentials());
+}
+
+// Without a port, every road to a server ends at port 80: the entry's own connection, the per-thread
+// connection of a call, and overrides of both pinboard functions.
+TEST_F(ServerListTest, AnAddressWithoutAPortMeansPort80) {
+    ServersDef* def = list().FindOrAdd("127.0.0.1");
+    list().SetDefault(*def);
+    EXPECT_EQ(def->port, 80);
+    KexoLibHost* main = def->GetConnection();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->port(), 80);
+    ChooseResult result;
+    KexoLibHost* call = list().ChooseHost("", 0, 31, result);
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->port(), 80);
+    KexoLibHost* override = list().ChooseHost("localhost", 0, 31, result);
+    ASSERT_NE(override, nullptr);
+    EXPECT_EQ(override->host_name(), "localhost");
+    EXPECT_EQ(override->port(), 80);
+    KexoLibHost* old = ServerList::OverrideHost(" localhost ", {});
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->port(), 80);
+    EXPECT_EQ(old->group(), "");
+    EXPECT_EQ(list().FindByConnection(*call), def);
+}
+
+// The dialog edits and removes the default entry while workers use it: a table fetch (its authenticated
+// get), a catalogue worker making the entry's connection, calculation threads reading its host and port.
+// Nothing they read may be freed or torn under them (the ThreadSanitizer build checks this). Every
+// address is a closed port on this machine.
+TEST_F(ServerListTest, WorkersReadEntriesWhileTheDialogEditsAndRemovesThem) {
+    ServersDef* first = list().FindOrAdd("127.0.0.1:1");
+    list().SetDefault(*first);
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    std::vector<std::thread> workers;
+    workers.emplace_back([&] {
+        while (!stop.load()) {
+            if (ServersDef* d = list().Default()) {
+                std::vector<std::uint8_t> reply;
+                std::string error;
+                HttpGetRecordAuthenticated(*d, "/kexo/b/pinb?19=x&60=1", reply, error);
+                ++reads;
+            }
+        }
+    });
+    for (int t = 0; t < 2; ++t) {
+        workers.emplace_back([&] {
+            while (!stop.load()) {
+                if (ServersDef* d = list().Default()) {
+                    EXPECT_FALSE(d->HostAndPortText().empty());
+                    EXPECT_NE(d->GetConnection(), nullptr);
+                    ++reads;
+                }
+            }
+        });
+    }
+    ServersDef* def = first;
+    for (int i = 0; i < 60; ++i) {
+        list().Update(*def, "127.0.0.1:" + std::to_string(2 + i % 5), "user" + std::to_string(i), "secret" + std::to_string(i));
+        if (i % 10 == 9) {
+            list().Remove(def);
+            def = list().FindOrAdd("127.0.0.1:" + std::to_string(10 + i));
+            list().SetDefault(*def);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    stop = true;
+    for (auto& w : workers) w.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(first->userName, "user9");  // a removed entry stays readable
 }
 
 TEST_F(ServerListTest, RequestTimeOutSetting) {

@@ -14,6 +14,20 @@ namespace net {
 
 class KexoLibHost;
 
+// What a connection to a server is made from, copied in one piece (ServersDef::Login).
+struct ServerLogin {
+    std::string address;
+    std::string host;
+    std::uint16_t port = 80;
+    std::string userName;
+    std::string password;
+};
+
+// Address, host, port, user name and password change only on the main thread (loading, the server dialogs),
+// always through SetAddress or SetLogin, which hold the entry's login lock. The main thread reads the fields
+// directly; every other thread (calculation threads, the table fetch and catalogue workers) reads them only
+// through Login() or HostAndPortText(), which copy them under that lock, as the dialog may edit the entry
+// while a worker uses it.
 struct ServersDef {
     std::string address;       // as typed; the list's key, compared without regard to case
     std::string description;
@@ -31,8 +45,12 @@ struct ServersDef {
 
     // Sets the address and parses host and port from it.
     void SetAddress(std::string_view text);
+    // Sets address (host and port parsed), user name and password together.
+    void SetLogin(std::string_view address, std::string_view userName, std::string_view password);
+    // A copy of the login fields, safe on any thread.
+    ServerLogin Login() const;
 
-    // "host" when the port is 80, else "host:port".
+    // "host" when the port is 80, else "host:port". Safe on any thread.
     std::string HostAndPortText() const;
 
     // The entry's connection, made on first use with the entry's credentials and then kept for the life
@@ -41,6 +59,9 @@ struct ServersDef {
     KexoLibHost* connection() const { return connection_; }
 
 private:
+    void SetAddressLocked(std::string_view text);
+
+    mutable std::mutex loginLock_;
     std::mutex connectionLock_;
     KexoLibHost* connection_ = nullptr;
 };
