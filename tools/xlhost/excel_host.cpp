@@ -89,6 +89,9 @@ void ExcelHost::CloseAddin() {
 void ExcelHost::UnloadAddin() {
     if (!addin_) return;
     CloseAddin();
+    // The calculation is over: the calculation threads end first, so that values the add-in left in their
+    // thread-local storage are destroyed while its code is still there.
+    pool_.reset();
     autoFree12_ = nullptr;
     autoFree_ = nullptr;
     addin_->Unload();

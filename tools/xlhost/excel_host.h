@@ -100,7 +100,8 @@ public:
     void OpenAddin();   // xlAutoOpen
     void CloseAddin();  // xlAutoClose
     // As Excel removes an add-in: xlAutoClose, then the module is unloaded (FreeLibrary, dlclose). A
-    // module that pinned itself stays mapped; one that did not must have stopped its threads.
+    // module that pinned itself stays mapped; one that did not must have stopped its threads. The
+    // calculation threads end before the unload; nothing calculates afterwards.
     void UnloadAddin();
 
     const AddinModule* Addin() const { return addin_.get(); }
