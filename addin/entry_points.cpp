@@ -5,6 +5,7 @@
 #include "addin/registration_tables.h"
 #include "addin/version.h"
 #include "net/setup/server_setup_exports.h"
+#include "platform/module_pin.h"
 #include "xl/boundary.h"
 #include "xl/excel_call.h"
 #include "xl/temp_values.h"
@@ -14,6 +15,10 @@ using namespace addin;
 using namespace xl;
 
 XLL_EXPORT int XLL_CALL xlAutoOpen() {
+    // First of all, before any worker thread starts: the module stays loaded for the rest of the process,
+    // as worker threads (table fetch, catalogue refresh, task queue, reference lists) may still run inside
+    // it when Excel removes the add-in.
+    platform::PinThisModule();
     return GuardedCommand("xlAutoOpen", [] {
         GlobalValuePools();  // creates both pool locks
         TempValues().Reset();
@@ -28,7 +33,8 @@ XLL_EXPORT int XLL_CALL xlAutoOpen() {
 
 XLL_EXPORT int XLL_CALL xlAutoClose() {
     return GuardedCommand("xlAutoClose", [] {
-        RemoveVeltranaMenu();  // registrations are left to Excel
+        RemoveVeltranaMenu();
+        DeleteRegisteredNames();  // Excel unregisters the procedures itself after this
         return 1;
     });
 }

@@ -96,6 +96,13 @@ TEST_F(EntryPoints, SecondOpenAddsNoSecondMenuAndCloseRemovesItFromTheSameBar) {
     EXPECT_EQ(deletes[0]->args, (std::vector<std::string>{"num:10", "Veltrana"}));
     EXPECT_EQ(excel.CallsOf(xl::xlfGetBar)[0]->args[0], "int:10");
     EXPECT_FALSE(excel.menuPresent);
+    // Every name REGISTER defined is deleted: SET.NAME with the name alone.
+    std::vector<std::vector<std::string>> names;
+    for (const CommandRow& row : CommandTable()) names.push_back({row.procedure});
+    for (const FunctionRow& row : FunctionTable()) names.push_back({row.excelName});
+    const auto setNames = excel.CallsOf(xl::xlfSetName);
+    ASSERT_EQ(setNames.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(setNames[i]->args, names[i]);
 
     xlAutoClose();  // nothing left to delete
     EXPECT_EQ(excel.CallsOf(xl::xlfDeleteMenu).size(), 1u);
@@ -134,14 +141,20 @@ TEST_F(EntryPoints, AddInManagerAnswersTheNameOnlyForActionOne) {
 }
 
 TEST_F(EntryPoints, FunctionsWithoutAServerAnswerByTheRoadExcelExpects) {
+    {
+        std::vector<xl::PooledResult> fill(xl::ValuePools::kSlots);  // every pool slot holds a record afterwards
+    }
+    const std::size_t pooled = xl::GlobalValuePools().PooledResults();
     xl::XLOPER12 handle{};
     FuncPinboard("cell", "", "", "", "", "", "", "", "", "", &handle);
     BWLVT_ChipNew("chip", "", nullptr, nullptr, nullptr, nullptr, nullptr, &handle);
     ASSERT_EQ(excel.completions.size(), 2u);  // each call completed exactly once
     for (const auto& done : excel.completions) {
         EXPECT_EQ(done.handle, &handle);
-        EXPECT_EQ(done.type, xl::xltypeErr | xl::xlbitDLLFree);
+        EXPECT_EQ(done.type, xl::xltypeErr);  // Excel never frees an asynchronous result: no DLL-free bit
     }
+    // The add-in kept both records: they are back in the pool, none leaked to Excel.
+    EXPECT_EQ(xl::GlobalValuePools().PooledResults(), pooled);
     EXPECT_EQ(excel.completions[0].err, xl::xlerrNA);    // no server to ask
     EXPECT_EQ(excel.completions[1].err, xl::xlerrName);  // neither a chip nor a bucket without a server
 

@@ -108,4 +108,14 @@ void RemoveVeltranaMenu() {
     XlCall4(xl::xlFree, nullptr, {&barAnswer});
 }
 
+void DeleteRegisteredNames() {
+    auto deleteName = [](const char* name) {
+        TempValueArea& temp = TempValues();
+        xl::XLOPER result{};
+        XlCall4(xl::xlfSetName, &result, {temp.Str(name)});
+    };
+    for (const CommandRow& row : CommandTable()) deleteName(row.procedure);
+    for (const FunctionRow& row : FunctionTable()) deleteName(row.excelName);
+}
+
 }  // namespace addin

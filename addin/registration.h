@@ -21,5 +21,9 @@ void AddVeltranaMenu();
 void RegisterFunctions(xl::XLOPER* moduleText);
 // Deletes the "Veltrana" menu when GET.BAR finds it.
 void RemoveVeltranaMenu();
+// Deletes the Excel name of every command and function RegisterCommands and RegisterFunctions
+// registered (SET.NAME without a value), so that none stays in the function wizard once the add-in
+// is removed.
+void DeleteRegisteredNames();
 
 }  // namespace addin

@@ -27,21 +27,30 @@ bool FirstCell(const xl::XLOPER& ref, int& row, int& column) {
 
 CellKey LookUpCallingCell() {
     CellKey cell;
-    xl::XLOPER sheet{};
-    if (xl::XlCall4(xl::xlSheetId, &sheet, {}) == xl::xlretSuccess && xl::BaseType(sheet.xltype) == xl::xltypeRef) {
-        cell.sheetId = sheet.val.mref.idSheet;
-        xl::XlCall4(xl::xlFree, nullptr, {&sheet});
-    } else {
-        platform::ShowMessage("Active Sheet lookup failed", "RIR", platform::MessageIcon::None);
-    }
     xl::XLOPER caller{};
+    bool sheetKnown = false;
     if (xl::XlCall4(xl::xlfCaller, &caller, {}) == xl::xlretSuccess) {
         int row = -1, column = -1;
         if (FirstCell(caller, row, column)) {
             cell.row = row;
             cell.column = column;
         }
+        // A reference names the caller's own sheet, which need not be the active one while Excel
+        // recalculates across sheets.
+        if (xl::BaseType(caller.xltype) == xl::xltypeRef && caller.val.mref.idSheet != 0) {
+            cell.sheetId = caller.val.mref.idSheet;
+            sheetKnown = true;
+        }
         xl::XlCall4(xl::xlFree, nullptr, {&caller});
+    }
+    if (sheetKnown) return cell;
+    // A reference without a sheet (xltypeSRef) is on the sheet Excel calculates now.
+    xl::XLOPER sheet{};
+    if (xl::XlCall4(xl::xlSheetId, &sheet, {}) == xl::xlretSuccess && xl::BaseType(sheet.xltype) == xl::xltypeRef) {
+        cell.sheetId = sheet.val.mref.idSheet;
+        xl::XlCall4(xl::xlFree, nullptr, {&sheet});
+    } else {
+        platform::ShowMessage("Active Sheet lookup failed", "RIR", platform::MessageIcon::None);
     }
     return cell;
 }

@@ -55,6 +55,16 @@ TEST_F(CallingCellTest, SheetIdAndTheCallersFirstCell) {
     EXPECT_EQ(LookUpCallingCell(), (CellKey{77, 7, 1}));
 }
 
+TEST_F(CallingCellTest, TheCallersOwnSheetNotTheActiveOne) {
+    // While Excel recalculates another sheet, xlSheetId answers the active sheet (77), the caller its own.
+    xl::XLMREF areas{1, {xl::XLREF{1, 1, 1, 1}}};
+    answers.caller.xltype = xl::xltypeRef;
+    answers.caller.val.mref.lpmref = &areas;
+    answers.caller.val.mref.idSheet = 91;
+    answers.sheetFails = true;  // and it is not asked at all
+    EXPECT_EQ(LookUpCallingCell(), (CellKey{91, 1, 1}));
+}
+
 TEST_F(CallingCellTest, FailedSheetLookupShowsTheMessageAndGoesOn) {
     answers.sheetFails = true;
     answers.caller.xltype = xl::xltypeErr;  // not called from a cell

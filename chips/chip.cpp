@@ -59,12 +59,11 @@ bool Absent(xl::DWORD type) {
 }
 
 // What differs between capturing old-style and version-12 inputs: the value layouts and the entry point
-// into Excel. Only the version-12 form stops at a cell that is not calculated yet.
+// into Excel. Both stop at a cell that is not calculated yet: Excel then takes only xlFree.
 struct OldStyleCalls {
     using Value = xl::XLOPER;
     using Ref = xl::XLREF;
     using MultiRef = xl::XLMREF;
-    static constexpr bool kStopsWhenUncalculated = false;
     static int Call(int fn, Value* result, std::initializer_list<Value*> args) {
         return xl::XlCall4(fn, result, args);
     }
@@ -74,7 +73,6 @@ struct Version12Calls {
     using Value = xl::XLOPER12;
     using Ref = xl::XLREF12;
     using MultiRef = xl::XLMREF12;
-    static constexpr bool kStopsWhenUncalculated = true;
     static int Call(int fn, Value* result, std::initializer_list<Value*> args) {
         return xl::XlCall12(fn, result, args);
     }
@@ -97,7 +95,7 @@ Capture CaptureInput(const typename Calls::Value& value, Add&& add) {
     auto take = [&](Value& source, int kind) {
         Value coerced{};
         const int rc = Calls::Call(xl::xlCoerce, &coerced, {&source});
-        if (Calls::kStopsWhenUncalculated && rc == xl::xlretUncalced) return false;
+        if (rc == xl::xlretUncalced) return false;  // nothing but xlFree may follow
         if (rc != xl::xlretSuccess) return true;
         std::optional<std::string> text = InputText(coerced);
         Calls::Call(xl::xlFree, nullptr, {&coerced});
@@ -167,12 +165,15 @@ void Chip::SetName(std::string_view name) {
 void Chip::AddInput(int, std::string_view text, int) { inputs_.emplace_back(text); }
 
 void Chip::SetInput(int index, const xl::XLOPER* value) {
-    if (value == nullptr || index >= kMaxInputIndex || index < 0 || Absent(value->xltype)) return;
-    CaptureInput<OldStyleCalls>(*value, [&](std::string text, int kind) { AddInput(index, text, kind); });
+    if (uncalculated_ || value == nullptr || index >= kMaxInputIndex || index < 0 || Absent(value->xltype)) return;
+    if (CaptureInput<OldStyleCalls>(*value, [&](std::string text, int kind) { AddInput(index, text, kind); }) ==
+        Capture::Uncalculated) {
+        uncalculated_ = 1;  // Excel calls again once the cell is calculated
+    }
 }
 
 void Chip::SetInput12(int index, const xl::XLOPER12* value) {
-    if (value == nullptr || index >= kMaxInputIndex || index < 0 || Absent(value->xltype)) return;
+    if (uncalculated_ || value == nullptr || index >= kMaxInputIndex || index < 0 || Absent(value->xltype)) return;
     if (CaptureInput<Version12Calls>(*value, [&](std::string text, int kind) { AddInput(index, text, kind); }) ==
         Capture::Uncalculated) {
         uncalculated_ = 1;  // Excel calls again once the cell is calculated

@@ -55,7 +55,7 @@ public:
 
     // Legacy result: a type 1 integer, a number, a date or money becomes a number; anything else text.
     void GetResult(LegacyValue& result, std::string_view outputField, int resultIndex);
-    // Excel 12 result into a pooled record (the caller sets the DLL-free bit).
+    // Excel 12 result into a pooled record, which the caller keeps (an asynchronous result carries no DLL-free bit).
     void GetResultAsync(xl::XLOPER12* result, std::string_view outputField, int resultIndex);
 
     bool uncalculated() const { return uncalculated_ != 0; }

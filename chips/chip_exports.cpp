@@ -18,11 +18,23 @@ namespace {
 
 std::string_view View(const char* s) { return s ? std::string_view(s) : std::string_view(); }
 
+// What a function returns after an uncalculated input: Excel discards it and calls again later.
+xl::XLOPER* UncalculatedAnswer(chips::LegacyValue& result) {
+    result.SetError(xl::xlerrNA);
+    return &result.value;
+}
+
+// Captures the inputs in order and stops at the first one Excel answers as not calculated yet.
+void SetInputs(chips::Chip& chip, xl::XLOPER* const (&inputs)[4]) {
+    for (int i = 0; i < 4 && !chip.uncalculated(); ++i) chip.SetInput(i, inputs[i]);
+}
+
 xl::XLOPER* LegacyChip(chips::LegacyValue& result, const char* chipName, const char* outputField, int resultIndex,
                        xl::XLOPER* const (&inputs)[4]) {
     chips::Chip chip;
     chip.SetName(View(chipName));
-    for (int i = 0; i < 4; ++i) chip.SetInput(i, inputs[i]);
+    SetInputs(chip, inputs);
+    if (chip.uncalculated()) return UncalculatedAnswer(result);
     chip.Prepare();
     chip.GetResult(result, View(outputField), resultIndex);
     return &result.value;
@@ -35,24 +47,26 @@ XLL_EXPORT void XLL_CALL BWLVT_ChipNew(const char* chipName, const char* outputF
                                        xl::XLOPER12* input4, xl::XLOPER12* asyncHandle) {
     xl::GuardedAsync("BWLVT_ChipNew", asyncHandle, [&](xl::AsyncCall& call) {
         chips::ChipCallCount().fetch_add(1);
+        // The record (and its text) stays the add-in's: it goes back to the pool once Excel has copied it.
         xl::PooledResult result;
         // An absent or empty chip name completes with #VALUE! at once.
-        result->xltype = xl::xltypeErr | xl::xlbitDLLFree;
+        result->xltype = xl::xltypeErr;
         result->val.err = xl::xlerrValue;
         if (chipName != nullptr && chipName[0] != '\0') {
             chips::Chip chip;
             chip.SetName(chipName);
             xl::XLOPER12* const inputs[4] = {input1, input2, input3, input4};
-            for (int i = 0; i < 4; ++i) chip.SetInput12(i, inputs[i]);
-            chip.Prepare();
+            // After an uncalculated input Excel takes nothing but xlFree from this call: no further
+            // coercion, no request, no completion. Excel calls again once the input cells are calculated.
+            for (int i = 0; i < 4 && !chip.uncalculated(); ++i) chip.SetInput12(i, inputs[i]);
             if (chip.uncalculated()) {
-                call.Defer();  // Excel calls again once the input cells are calculated
+                call.Defer();
                 return;
             }
+            chip.Prepare();
             chip.GetResultAsync(result.get(), View(outputField), resultIndex != nullptr ? *resultIndex : 0);
-            result->xltype |= xl::xlbitDLLFree;
         }
-        if (call.Complete(result.get()) == xl::xlretSuccess) result.release();
+        call.Complete(result.get());
     });
 }
 
@@ -79,10 +93,11 @@ XLL_EXPORT xl::XLOPER* XLL_CALL BWLVT_ChipArray(const char* chipName, const char
                                                 xl::XLOPER* input2, xl::XLOPER* input3, xl::XLOPER* input4) {
     return xl::GuardedResult("BWLVT_ChipArray", [&] {
         static std::unique_ptr<chips::ChipArrayArea> area = std::make_unique<chips::ChipArrayArea>();
+        static chips::LegacyValue uncalculated;
         chips::Chip chip;
         chip.SetName(View(chipName));
-        xl::XLOPER* const inputs[4] = {input1, input2, input3, input4};
-        for (int i = 0; i < 4; ++i) chip.SetInput(i, inputs[i]);
+        SetInputs(chip, {input1, input2, input3, input4});
+        if (chip.uncalculated()) return UncalculatedAnswer(uncalculated);  // no xlfCaller afterwards
         chip.Prepare();
         int rows = 1, columns = 1;
         chips::CallerSize(rows, columns);

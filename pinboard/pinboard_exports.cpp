@@ -26,12 +26,13 @@ XLL_EXPORT void XLL_CALL FuncPinboard(const char* cellName, const char* p1, cons
                                       const char* column, const char* serverOverride, xl::XLOPER12* asyncHandle) {
     xl::GuardedAsync("FuncPinboard", asyncHandle, [&](xl::AsyncCall& call) {
         pinboard::PinboardCallCount().fetch_add(1);
+        // The record (and its text) stays the add-in's: it goes back to the pool once Excel has copied it.
         xl::PooledResult result;
-        result->xltype = xl::xltypeErr | xl::xlbitDLLFree;
+        result->xltype = xl::xltypeErr;
         result->val.err = xl::xlerrNA;
         const char* const params[6] = {p1, p2, p3, p4, p5, p6};
         pinboard::AnswerPinboard(MakeArgs(cellName, params, row, column, serverOverride), result.get());
-        if (call.Complete(result.get()) == xl::xlretSuccess) result.release();
+        call.Complete(result.get());
     });
 }
 

@@ -88,21 +88,22 @@ class Host:
         return f'=REGISTER("{self.addin}","{procedure}","{type_text}","{name}")'
 
     def run(self, settings, formulas=(), sheet=None, threads=None, ui=None, command=None, work=None,
-            defaults=True, display=None, prefix=()):
+            defaults=True, display=None, prefix=(), options=()):
         """Evaluates formulas (eval), or a sheet text when given, in a fresh folder.
 
         ui: a --ui script text (with command: the sheet's --command); work: a folder kept between runs (its
         settings store and data folder too), so a later run sees what an earlier one stored; defaults=False writes
         only the given settings; display: a Display to show windows on (Wine), else none is shown; prefix: a
-        command the host runs under, such as ["ip", "netns", "exec", NAME].
+        command the host runs under, such as ["ip", "netns", "exec", NAME]; options: more host options, such as
+        ["--linger-ms", "3000"].
         """
-        args = (settings, formulas, sheet, threads, ui, command, defaults, display, prefix)
+        args = (settings, formulas, sheet, threads, ui, command, defaults, display, prefix, options)
         if work is not None:
             return self._run(work, *args)
         with tempfile.TemporaryDirectory(prefix="xlhost-test-") as folder:
             return self._run(folder, *args)
 
-    def _run(self, work, settings, formulas, sheet, threads, ui, command_name, defaults, display, prefix):
+    def _run(self, work, settings, formulas, sheet, threads, ui, command_name, defaults, display, prefix, options):
         env = dict(os.environ)
         env["VELTRANA_REGISTRY"] = os.path.join(work, "registry")
         env["APPDATA"] = os.path.join(work, "appdata")
@@ -115,6 +116,7 @@ class Host:
         if self.wine:
             env["LC_ALL"] = "C.UTF-8"
         command = [*prefix] + (["wine"] if self.wine else []) + [self.xlhost, "--addin", self.addin]
+        command += list(options)
         if threads:
             command += ["--threads", str(threads)]
         if ui is not None:

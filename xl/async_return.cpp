@@ -6,16 +6,15 @@
 namespace xl {
 
 int CompleteAsync12(xl::XLOPER12* handle, xl::XLOPER12* result) {
+    if (result != nullptr) result->xltype &= ~xl::xlbitDLLFree;
     return XlCall12(xl::xlAsyncReturn, nullptr, {handle, result});
 }
 
 int CompleteAsyncWithError12(xl::XLOPER12* handle, int err) {
     PooledResult result;
     result->val.err = err;
-    result->xltype = xl::xltypeErr | xl::xlbitDLLFree;
-    const int rc = CompleteAsync12(handle, result.get());
-    if (rc == xl::xlretSuccess) result.release();
-    return rc;
+    result->xltype = xl::xltypeErr;
+    return CompleteAsync12(handle, result.get());
 }
 
 }  // namespace xl

@@ -6,13 +6,13 @@
 
 namespace xl {
 
-// Hands result to Excel for the call identified by handle (xlAsyncReturn, no result slot). A result
-// taken from AllocResult12 must carry xlbitDLLFree so that Excel gives it back through xlAutoFree12.
-// Returns Excel's answer code; on success Excel owns the result.
+// Hands result to Excel for the call identified by handle (xlAsyncReturn, no result slot). Excel copies
+// the value and never gives it back (no xlAutoFree12 for asynchronous results): the add-in keeps
+// ownership, and a pooled record goes back to its pool once this returns, whatever Excel answered. The
+// DLL-free bit is cleared before the value is handed over. Returns Excel's answer code.
 int CompleteAsync12(xl::XLOPER12* handle, xl::XLOPER12* result);
 
-// Completes the call with a pooled error value. When Excel refuses the completion the record goes back
-// to the pool at once.
+// Completes the call with a pooled error value, which goes back to the pool afterwards.
 int CompleteAsyncWithError12(xl::XLOPER12* handle, int err);
 
 }  // namespace xl

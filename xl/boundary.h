@@ -91,7 +91,8 @@ public:
     explicit AsyncCall(xl::XLOPER12* handle) : handle_(handle) {}
     xl::XLOPER12* handle() const { return handle_; }
     bool completed() const { return completed_; }
-    // Completes with result (see CompleteAsync12). Later completions are ignored and answer xlretFailed.
+    // Completes with result (see CompleteAsync12: the caller keeps the value). Later completions are
+    // ignored and answer xlretFailed.
     int Complete(xl::XLOPER12* result) {
         if (completed_) return xl::xlretFailed;
         completed_ = true;
@@ -123,7 +124,7 @@ void GuardedAsync(const char* procedure, xl::XLOPER12* handle, Body&& body) noex
     }
     if (!call.completed()) {
         try {
-            CompleteAsync12(handle, StaticError12(xl::xlerrValue));  // Excel copies a value without DLL-free
+            CompleteAsync12(handle, StaticError12(xl::xlerrValue));  // Excel copies it
         } catch (...) {
         }
     }

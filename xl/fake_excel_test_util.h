@@ -21,7 +21,7 @@ struct Call4 {
 
 struct AsyncCompletion {
     xl::XLOPER12* handle;
-    xl::DWORD type;  // as handed over, flags included
+    xl::DWORD type;  // as handed over, flags included (xlbitDLLFree there is a fault)
     int err;
     std::string text;
 };
@@ -139,7 +139,7 @@ public:
                     const xl::XCHAR* source = opers[0]->val.str;
                     self.copies.emplace_back(source, source + source[0] + 1);
                     result->val.str = self.copies.back().data();
-                    result->xltype = xl::xltypeStr | xl::xlbitXLFree;
+                    result->xltype = xl::xltypeStr;  // Excel sets no ownership bit on its answers
                     ++self.outstanding12;
                 }
                 return xl::xlretSuccess;
@@ -154,8 +154,7 @@ public:
                 if (xl::BaseType(value->xltype) == xl::xltypeErr) done.err = value->val.err;
                 if (xl::BaseType(value->xltype) == xl::xltypeStr) done.text = TextFromValue12(value);
                 self.completions.push_back(done);
-                // Excel copies the value and hands it back when the add-in owns it.
-                if (value->xltype & xl::xlbitDLLFree) GlobalValuePools().Free12(opers[1]);
+                // Excel copies the value and never gives an asynchronous result back: the add-in keeps it.
                 return xl::xlretSuccess;
             }
             default:

@@ -218,6 +218,7 @@ constexpr int xlGetName = 9 | xlSpecial;
 constexpr int xlAsyncReturn = 16 | xlSpecial;
 
 // Worksheet and macro-sheet functions used by the add-in.
+constexpr int xlfSetName = 88;
 constexpr int xlfCaller = 89;
 constexpr int xlfActiveCell = 94;
 constexpr int xlfSelection = 95;
@@ -227,10 +228,10 @@ constexpr int xlfAddMenu = 152;
 constexpr int xlfDeleteMenu = 158;
 constexpr int xlfGetBar = 182;
 
-// Commands. The wizards enter formulas with FORMULA (command 96) and the international flag; the
-// host also answers the classic command number 6.
+// Commands. The wizards enter formulas with FORMULA (command 96) and the international flag. Command 6
+// is FILE.DELETE, never a formula.
 constexpr int xlcFormula = 96 | xlCommand;
-constexpr int xlcFormulaClassic = 6 | xlCommand;
+constexpr int xlcFileDelete = 6 | xlCommand;
 
 // Callback shapes: Excel4v in XLCall32.dll and Excel's version-12 callback "MdCallBack12".
 using Excel4vProc = int(XLL_CALL*)(int xlfn, XLOPER* result, int count, XLOPER** opers);

@@ -35,8 +35,12 @@ int AsyncReturn(ExcelHost& host, int count, xl::XLOPER12** opers) {
     std::string function;
     switch (host.Async().Complete(opers[0]->val.bigdata.h.hdata, FromXloper12(*result), &function)) {
         case AsyncTracker::Completion::Accepted:
+            // Excel copies the value and never gives it back through xlAutoFree12: the add-in keeps it.
+            if (result->xltype & xl::xlbitDLLFree) {
+                host.ReportBreach("asynchronous call of " + function +
+                                  " was completed with a value marked xlbitDLLFree (Excel never frees it)");
+            }
             if (result->xltype & xl::xlbitXLFree) host.Frees().Release(StoragePointer(*result));
-            if (result->xltype & xl::xlbitDLLFree) host.AutoFree12(result);
             return xl::xlretSuccess;
         case AsyncTracker::Completion::AlreadyCompleted:
             host.ReportBreach("asynchronous call of " + function + " was completed more than once");
@@ -44,6 +48,14 @@ int AsyncReturn(ExcelHost& host, int count, xl::XLOPER12** opers) {
         case AsyncTracker::Completion::UnknownHandle: break;
     }
     return xl::xlretInvAsynchronousContext;
+}
+
+// After a callback of the running function answered xlretUncalced, Excel takes only xlFree from it.
+bool RefusedAfterUncalculated(ExcelHost& host) {
+    FunctionCall* call = FunctionCallScope::Current();
+    if (call == nullptr || !call->uncalculated) return false;
+    host.ReportBreach(call->function + " called back into Excel after an xlretUncalced answer");
+    return true;
 }
 
 template <typename Oper, typename ToValue, typename ToOper>
@@ -56,6 +68,7 @@ int Dispatch(int xlfn, int count, Oper** opers, Oper* result, ToValue toValue, T
         Free(*host, count, opers);
         return xl::xlretSuccess;
     }
+    if (RefusedAfterUncalculated(*host)) return xl::xlretFailed;
     std::vector<Value> args;
     args.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) args.push_back(opers[i] ? toValue(*opers[i]) : Value::Missing());
@@ -74,6 +87,7 @@ int Callback12(int xlfn, int count, xl::XLOPER12** opers, xl::XLOPER12* result) 
         ExcelHost* host = ExcelHost::Current();
         if (host == nullptr) return xl::xlretFailed;
         if (count != 2 || opers == nullptr) return xl::xlretInvCount;
+        if (RefusedAfterUncalculated(*host)) return xl::xlretFailed;
         return AsyncReturn(*host, count, opers);
     }
     return Dispatch(xlfn, count, opers, result, [](const xl::XLOPER12& o) { return FromXloper12(o); },

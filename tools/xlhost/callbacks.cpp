@@ -27,7 +27,8 @@ std::optional<int> IntArg(const Value& v) {
     return static_cast<int>(std::trunc(*n));
 }
 
-// Callbacks that Excel answers on any thread; everything else needs the main thread.
+// Callbacks that a function registered as thread-safe may make, on whatever thread it runs; everything
+// else is refused to such a function and to any calculation thread (xlGetName included, as Excel does).
 bool IsThreadSafeCallback(int fn) {
     switch (fn) {
         case xl::xlCoerce:
@@ -37,10 +38,19 @@ bool IsThreadSafeCallback(int fn) {
         case xl::xlAbort:
         case xl::xlStack:
         case xl::xlGetHwnd:
-        case xl::xlGetInst:
-        case xl::xlGetName: return true;
+        case xl::xlGetInst: return true;
         default: return false;
     }
+}
+
+// Names a registered function defines (xlfSetName, SET.NAME): only deleting one (no value) is answered.
+int SetName(ExcelHost& host, const Args& args, Value& result) {
+    if (args.empty() || args.size() > 2) return xl::xlretInvCount;
+    if (args[0].kind != ValueKind::Text || args[0].text.empty()) return xl::xlretInvXloper;
+    if (IsGiven(Arg(args, 1))) return xl::xlretFailed;  // defining names is not played
+    host.RecordDeletedName(args[0].text);
+    result = Value::Boolean(host.GetRegistrations().RemoveName(args[0].text));
+    return xl::xlretSuccess;
 }
 
 // A reference of this sheet as one area, or nothing.
@@ -64,6 +74,7 @@ int Coerce(ExcelHost& host, const Args& args, Value& result) {
     const CalculationState* state = CalculationScope::Current();
     if (CallerScope::Current().kind == CallerKind::Cell && state && !state->macroEquivalent &&
         NoteUncalculated(host.GetSheet(), args[0])) {
+        if (FunctionCall* call = FunctionCallScope::Current()) call->uncalculated = true;
         return xl::xlretUncalced;
     }
     auto value = xlhost::Coerce(args[0], mask, host.GetSheet());
@@ -208,64 +219,73 @@ int GetBar(ExcelHost& host, const Args& args, Value& result) {
     return xl::xlretSuccess;
 }
 
-// A worksheet cell's caller is a reference that names the sheet: the id xlSheetId answers for it.
-int CallerOf(Value& result) {
+// A worksheet cell's caller is a reference that names the cell's own sheet: the id xlSheetId answers
+// for that sheet's name.
+int CallerOf(ExcelHost& host, Value& result) {
     const auto& caller = CallerScope::Current();
-    result = caller.kind == CallerKind::Cell ? Value::Reference(Sheet::kSheetId, {caller.area}) : Value::Error(xl::xlerrRef);
+    result = caller.kind == CallerKind::Cell ? Value::Reference(host.GetSheet().Id(), {caller.area})
+                                             : Value::Error(xl::xlerrRef);
     return xl::xlretSuccess;
 }
 
-int SheetId(const Args& args, Value& result) {
+// Without an argument the active sheet (always the first); with a name that sheet.
+int SheetId(ExcelHost& host, const Args& args, Value& result) {
     const Value& name = Arg(args, 0);
-    if (IsGiven(name) && !(name.kind == ValueKind::Text &&
-                           (EqualsIgnoreCase(name.text, "Sheet1") || EqualsIgnoreCase(name.text, Sheet::kSheetName)))) {
-        return xl::xlretInvXloper;
+    Sheet* sheet = &host.FirstSheet();
+    if (IsGiven(name)) {
+        sheet = name.kind == ValueKind::Text ? host.FindSheet(name.text) : nullptr;
+        if (sheet == nullptr) return xl::xlretInvXloper;
     }
-    result = Value::Reference(Sheet::kSheetId, {});
+    result = Value::Reference(sheet->Id(), {});
     return xl::xlretSuccess;
 }
 
 int SheetName(ExcelHost& host, const Args& args, Value& result) {
-    if (args.size() != 1 || args[0].kind != ValueKind::Reference || !host.GetSheet().IsThisSheet(args[0].sheetId)) {
-        return xl::xlretInvXloper;
-    }
-    result = Value::Text(Sheet::kSheetName);
+    if (args.size() != 1 || args[0].kind != ValueKind::Reference) return xl::xlretInvXloper;
+    const Sheet* sheet = args[0].sheetId == 0 ? &host.GetSheet() : host.SheetById(args[0].sheetId);
+    if (sheet == nullptr) return xl::xlretInvXloper;
+    result = Value::Text(sheet->Name());
     return xl::xlretSuccess;
 }
 
 }  // namespace
 
 int DispatchCallback(ExcelHost& host, int fn, const std::vector<Value>& args, Value& result) {
-    if (!host.OnMainThread() && !IsThreadSafeCallback(fn)) return xl::xlretNotThreadSafe;
+    // A function registered as thread-safe may make only the thread-safe callbacks, even when it
+    // happens to run on the main thread; a calculation thread never makes the others.
+    const FunctionCall* call = FunctionCallScope::Current();
+    if ((!host.OnMainThread() || (call && call->threadSafe)) && !IsThreadSafeCallback(fn)) {
+        return xl::xlretNotThreadSafe;
+    }
     const bool inFunction = CallerScope::Current().kind == CallerKind::Cell;
     switch (fn) {
         case xl::xlCoerce: return Coerce(host, args, result);
         case xl::xlSet:
             if (inFunction) return xl::xlretFailed;  // worksheet functions cannot change cells
             return Set(host, args, result);
-        case xl::xlSheetId: return SheetId(args, result);
+        case xl::xlSheetId: return SheetId(host, args, result);
         case xl::xlSheetNm: return SheetName(host, args, result);
         case xl::xlAbort: result = Value::Boolean(false); return xl::xlretSuccess;
         case xl::xlStack: result = Value::Integer(30000); return xl::xlretSuccess;
         case xl::xlGetHwnd: result = Value::Integer(0); return xl::xlretSuccess;
         case xl::xlGetInst: result = Value::Integer(0); return xl::xlretSuccess;
         case xl::xlGetName: result = Value::Text(host.AddinPath()); return xl::xlretSuccess;
-        case xl::xlfCaller: return CallerOf(result);
+        case xl::xlfCaller: return CallerOf(host, result);
         case xl::xlfActiveCell: {
             auto [row, col] = host.GetSheet().ActiveCell();
-            result = Value::Reference(Sheet::kSheetId, {Area{row, row, col, col}});
+            result = Value::Reference(host.GetSheet().Id(), {Area{row, row, col, col}});
             return xl::xlretSuccess;
         }
         case xl::xlfSelection:
-            result = Value::Reference(Sheet::kSheetId, {host.GetSheet().Selection()});
+            result = Value::Reference(host.GetSheet().Id(), {host.GetSheet().Selection()});
             return xl::xlretSuccess;
         case xl::xlfGetFormula: return GetFormula(host, args, result);
         case xl::xlfRegister: result = RegisterFunction(host, args); return xl::xlretSuccess;
+        case xl::xlfSetName: return SetName(host, args, result);
         case xl::xlfAddMenu: return AddMenu(host, args, result);
         case xl::xlfDeleteMenu: return DeleteMenu(host, args, result);
         case xl::xlfGetBar: return GetBar(host, args, result);
         case xl::xlcFormula:
-        case xl::xlcFormulaClassic:
             if (inFunction) return xl::xlretFailed;  // commands cannot run inside a worksheet function
             return Formula(host, args, result);
         default: return xl::xlretInvXlfn;

@@ -79,5 +79,36 @@ TEST_F(CallbacksTest, CallerNamesTheSheetThatSheetIdAnswers) {
     EXPECT_EQ(cell.areas, std::vector<Area>{range});  // an array formula's whole range
 }
 
+TEST_F(CallbacksTest, ACellOfAnotherSheetNamesItsOwnSheetWhileTheActiveSheetStays) {
+    Sheet* second = host_.FindSheet("Sheet2", true);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(host_.FindSheet("[Book1]sheet2"), second);
+    SheetScope on(*second);
+    CallerScope caller(CallerKind::Cell, Area{1, 1, 1, 1});
+    Value active, cell, name;
+    ASSERT_EQ(DispatchCallback(host_, xl::xlSheetId, {}, active), xl::xlretSuccess);
+    ASSERT_EQ(DispatchCallback(host_, xl::xlfCaller, {}, cell), xl::xlretSuccess);
+    EXPECT_EQ(active.sheetId, Sheet::kSheetId);
+    EXPECT_EQ(cell.sheetId, second->Id());
+    EXPECT_NE(cell.sheetId, active.sheetId);
+    ASSERT_EQ(DispatchCallback(host_, xl::xlSheetNm, {cell}, name), xl::xlretSuccess);
+    EXPECT_EQ(name.text, "[Book1]Sheet2");
+}
+
+TEST_F(CallbacksTest, WhatAFunctionMayCallFollowsItsRegistration) {
+    Value result;
+    FunctionCall safe{"Safe", true};
+    {
+        FunctionCallScope scope(safe);  // on the main thread, yet registered thread-safe
+        EXPECT_EQ(DispatchCallback(host_, xl::xlfGetBar, {}, result), xl::xlretNotThreadSafe);
+        EXPECT_EQ(DispatchCallback(host_, xl::xlGetName, {}, result), xl::xlretNotThreadSafe);
+        EXPECT_EQ(DispatchCallback(host_, xl::xlSheetId, {}, result), xl::xlretSuccess);
+    }
+    FunctionCall plain{"Plain", false};
+    FunctionCallScope scope(plain);
+    EXPECT_EQ(DispatchCallback(host_, xl::xlGetName, {}, result), xl::xlretSuccess);
+    EXPECT_EQ(DispatchCallback(host_, xl::xlcFileDelete, {Value::Text("x")}, result), xl::xlretInvXlfn);
+}
+
 }  // namespace
 }  // namespace xlhost

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/registry.h"
@@ -45,6 +46,8 @@ struct Options {
     std::vector<RegistryAssignment> registryAssignments;
     int opens = 1;              // hidden --open-twice: xlAutoOpen a second time, as a second open in Excel
     int asyncWaitMs = 30000;    // hidden --async-wait-ms: how long an asynchronous call may take
+    bool showClose = false;     // hidden --show-close: what the add-in's xlAutoClose left behind
+    int lingerMs = 0;           // hidden --linger-ms: the process lives on after the unload, as Excel does
     std::optional<ui::Script> uiScript;  // --ui: worked on the add-in's windows while the command runs
     Mode mode = Mode::Eval;
     std::vector<Expr> formulas;
@@ -115,6 +118,13 @@ bool ParseGlobalOption(const std::string& option, ArgReader& reader, Options& op
             return false;
         }
         options.uiScript = std::move(script);
+    } else if (option == "--linger-ms") {
+        auto n = ParseInt(*value);
+        if (!n || *n < 0 || *n > 600000) {
+            error = "--linger-ms takes a number of milliseconds";
+            return false;
+        }
+        options.lingerMs = *n;
     } else if (option == "--async-wait-ms") {
         auto n = ParseInt(*value);
         if (!n || *n < 0) {
@@ -169,6 +179,8 @@ std::optional<Options> ParseArguments(std::vector<std::string> args, std::string
         const std::string option = reader.Take();
         if (option == "--open-twice") {
             options.opens = 2;
+        } else if (option == "--show-close") {
+            options.showClose = true;
         } else if (!ParseGlobalOption(option, reader, options, error)) {
             return std::nullopt;
         }
@@ -243,7 +255,7 @@ int Run(const Options& options) {
         auto backend = ui::MakeUiBackend(*host.Addin(), error);
         if (!backend) {
             std::cerr << "xlhost: ui: " << error << '\n';
-            host.CloseAddin();
+            host.UnloadAddin();
             return kExitHostFailed;
         }
         session = std::make_unique<ui::UiSession>(std::move(backend), *options.uiScript, std::cout);
@@ -266,8 +278,17 @@ int Run(const Options& options) {
         for (const std::string& failure : failures) std::cerr << "xlhost: ui: " << failure << '\n';
         if (!failures.empty()) status = kExitHostFailed;
     }
-    host.CloseAddin();
+    // The add-in is removed as Excel removes it; its worker threads may still run.
+    host.UnloadAddin();
+    if (options.showClose) {
+        const std::vector<std::string> left = host.GetRegistrations().Names();
+        std::cout << "CLOSE " << host.DeletedNames().size() << " names deleted, " << left.size() << " left\n";
+        for (const std::string& name : left) std::cout << "LEFT " << name << '\n';
+    }
     std::cout.flush();
+    // Excel goes on running after it removed an add-in: a worker thread of the add-in that wakes up
+    // inside an unloaded module crashes the process meanwhile.
+    if (options.lingerMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options.lingerMs));
 
     const auto breaches = host.Breaches();
     if (!breaches.empty()) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,42 @@ enum class CallerKind { None, Cell, Command, AddinEvent };
 struct Caller {
     CallerKind kind = CallerKind::None;
     Area area;  // Cell: the calling cell, or the array formula's whole range
+};
+
+// The registered function the calling thread runs now, as the callbacks judge it: what it may call is
+// decided by how it was registered, and after xlCoerce answered xlretUncalced it may only call xlFree.
+struct FunctionCall {
+    std::string function;        // its Excel name (or procedure)
+    bool threadSafe = false;     // registered with '$'
+    bool uncalculated = false;   // a callback of this call answered xlretUncalced
+};
+
+// Makes `call` the calling thread's running function for the scope's lifetime.
+class FunctionCallScope {
+public:
+    explicit FunctionCallScope(FunctionCall& call);
+    ~FunctionCallScope();
+    FunctionCallScope(const FunctionCallScope&) = delete;
+    FunctionCallScope& operator=(const FunctionCallScope&) = delete;
+
+    // The thread's running function, or null outside one (xlAutoOpen, a command's own code included).
+    static FunctionCall* Current();
+
+private:
+    FunctionCall* saved_;
+};
+
+// Makes `sheet` the sheet the calling thread's formula lives on for the scope's lifetime: its
+// references, its caller and ExcelHost::GetSheet() name that sheet.
+class SheetScope {
+public:
+    explicit SheetScope(Sheet& sheet);
+    ~SheetScope();
+    SheetScope(const SheetScope&) = delete;
+    SheetScope& operator=(const SheetScope&) = delete;
+
+private:
+    Sheet* saved_;
 };
 
 // Sets the calling thread's caller for the scope's lifetime.
@@ -62,11 +99,21 @@ public:
     bool LoadAddin(const std::string& addinPath, std::string& error);
     void OpenAddin();   // xlAutoOpen
     void CloseAddin();  // xlAutoClose
+    // As Excel removes an add-in: xlAutoClose, then the module is unloaded (FreeLibrary, dlclose). A
+    // module that pinned itself stays mapped; one that did not must have stopped its threads. The
+    // calculation threads end before the unload; nothing calculates afterwards.
+    void UnloadAddin();
 
     const AddinModule* Addin() const { return addin_.get(); }
     const std::string& AddinPath() const { return addinPath_; }
 
-    Sheet& GetSheet() { return sheet_; }
+    // The sheet of the formula this thread calculates, else the first (active) sheet.
+    Sheet& GetSheet();
+    Sheet& FirstSheet() { return *sheets_.front(); }
+    // The sheet named "Sheet2" or "[Book1]Sheet2" (any case), created when asked to; null when absent.
+    Sheet* FindSheet(std::string_view name, bool create = false);
+    Sheet* SheetById(std::uintptr_t id);
+
     MenuModel& Menus() { return menus_; }
     Registrations& GetRegistrations() { return registrations_; }
     AsyncTracker& Async() { return async_; }
@@ -79,6 +126,10 @@ public:
     void AutoFree12(xl::XLOPER12* oper) const;
     void AutoFree(xl::XLOPER* oper) const;
 
+    // Names deleted through xlfSetName without a value (as an add-in does in xlAutoClose), in order.
+    void RecordDeletedName(std::string name);
+    std::vector<std::string> DeletedNames() const;
+
     // Contract breaches by the add-in (an asynchronous handle completed twice or never).
     void ReportBreach(std::string message);
     std::vector<std::string> Breaches() const;
@@ -88,7 +139,7 @@ private:
     std::thread::id mainThread_;
     std::unique_ptr<AddinModule> addin_;
     std::string addinPath_;
-    Sheet sheet_;
+    std::vector<std::unique_ptr<Sheet>> sheets_;
     MenuModel menus_;
     Registrations registrations_;
     AsyncTracker async_;
@@ -98,6 +149,7 @@ private:
     void(XLL_CALL* autoFree_)(xl::XLOPER*) = nullptr;
     mutable std::mutex breachMutex_;
     std::vector<std::string> breaches_;
+    std::vector<std::string> deletedNames_;
 };
 
 }  // namespace xlhost

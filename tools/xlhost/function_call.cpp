@@ -242,7 +242,12 @@ Value CallRegisteredFunction(ExcelHost& host, const Registration& entry, const s
     CalculationState* state = CalculationScope::Current();
     const bool savedMacroEquivalent = state ? state->macroEquivalent : false;
     if (state) state->macroEquivalent = entry.type.macroEquivalent;
-    const NativeResult r = CallNative(entry.address, kind, m.native);
+    FunctionCall call{entry.functionText.empty() ? entry.procedure : entry.functionText, entry.type.threadSafe};
+    NativeResult r;
+    {
+        FunctionCallScope scope(call);
+        r = CallNative(entry.address, kind, m.native);
+    }
     if (state) state->macroEquivalent = savedMacroEquivalent;
     if (!r.ok) {
         if (m.asyncCall) host.Async().Complete(m.asyncCall, Value::Error(xl::xlerrValue));

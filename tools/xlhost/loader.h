@@ -13,8 +13,13 @@ public:
     // failure, with the reason in error.
     static std::unique_ptr<AddinModule> Load(const std::string& path, std::string& error);
 
-    // The module stays loaded until the process ends: its threads may outlive the host's work.
+    // The module stays loaded until Unload (or the process ends).
     ~AddinModule() = default;
+
+    // Drops the host's hold on the module (FreeLibrary, dlclose), once. A module that pinned itself
+    // stays mapped; otherwise its code is gone and no export may be called afterwards.
+    void Unload();
+    bool Loaded() const { return handle_ != nullptr; }
 
     void* Symbol(const char* name) const;
     const std::string& Path() const { return path_; }

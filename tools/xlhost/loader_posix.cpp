@@ -17,6 +17,12 @@ std::unique_ptr<AddinModule> AddinModule::Load(const std::string& path, std::str
     return std::unique_ptr<AddinModule>(new AddinModule(handle, path));
 }
 
-void* AddinModule::Symbol(const char* name) const { return dlsym(handle_, name); }
+void AddinModule::Unload() {
+    if (handle_ == nullptr) return;
+    dlclose(handle_);
+    handle_ = nullptr;
+}
+
+void* AddinModule::Symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
 
 }  // namespace xlhost

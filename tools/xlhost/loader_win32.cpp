@@ -20,7 +20,14 @@ std::unique_ptr<AddinModule> AddinModule::Load(const std::string& path, std::str
     return std::unique_ptr<AddinModule>(new AddinModule(handle, path));
 }
 
+void AddinModule::Unload() {
+    if (handle_ == nullptr) return;
+    FreeLibrary(static_cast<HMODULE>(handle_));
+    handle_ = nullptr;
+}
+
 void* AddinModule::Symbol(const char* name) const {
+    if (handle_ == nullptr) return nullptr;
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
 }
 

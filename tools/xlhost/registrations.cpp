@@ -71,6 +71,26 @@ std::optional<Registration> Registrations::FindById(int id) const {
     return std::nullopt;
 }
 
+bool Registrations::RemoveName(std::string_view name) {
+    std::lock_guard lock(mutex_);
+    for (auto it = table_.begin(); it != table_.end(); ++it) {
+        if (!it->functionText.empty() && EqualsIgnoreCase(it->functionText, name)) {
+            table_.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> Registrations::Names() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> names;
+    for (const Registration& r : table_) {
+        if (!r.functionText.empty()) names.push_back(r.functionText);
+    }
+    return names;
+}
+
 std::optional<int> Registrations::FindId(std::string_view procedure) const {
     std::lock_guard lock(mutex_);
     for (const Registration& r : latestById_) {

@@ -39,6 +39,11 @@ public:
     std::optional<Registration> FindByName(std::string_view name) const;
     // The latest registration with this register id (the type text of the last REGISTER counts).
     std::optional<Registration> FindById(int id) const;
+    // Deletes an Excel name (xlfSetName without a value): the function is no longer found by it.
+    // False when no registration has that name.
+    bool RemoveName(std::string_view name);
+    // The Excel names still defined, in registration order.
+    std::vector<std::string> Names() const;
     // The register id of a procedure of the add-in (the host loads one), when it was registered.
     std::optional<int> FindId(std::string_view procedure) const;
 

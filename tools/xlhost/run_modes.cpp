@@ -4,6 +4,7 @@
 #include <future>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "tools/xlhost/calculation_order.h"
 #include "tools/xlhost/coerce.h"
@@ -17,9 +18,23 @@ namespace {
 
 constexpr Area kA1{0, 0, 0, 0};
 
+// The sheet an entry's cells are on (created by RunSheet before anything calculates).
+Sheet& SheetOf(ExcelHost& host, const SheetEntry& entry) {
+    Sheet* sheet = entry.sheet.empty() ? nullptr : host.FindSheet(entry.sheet);
+    return sheet != nullptr ? *sheet : host.FirstSheet();
+}
+
+// "B2" on the first sheet, "Sheet2!B2" on another: the name a sheet file gives the cell.
+std::string QualifiedName(const SheetEntry& entry, const std::string& cell) {
+    return entry.sheet.empty() ? cell : entry.sheet + "!" + cell;
+}
+
 // Runs a formula of the sheet on a calculation thread when it is thread-safe, else here on the main thread.
-CellCalculation Calculate(ExcelHost& host, const Expr& formula, const Area& caller) {
-    auto run = [&] { return CalculateCell(host, formula, caller); };
+CellCalculation Calculate(ExcelHost& host, Sheet& sheet, const Expr& formula, const Area& caller) {
+    auto run = [&] {
+        SheetScope scope(sheet);
+        return CalculateCell(host, formula, caller);
+    };
     if (!IsThreadSafeFormula(host, formula)) return run();
     CellCalculation result;
     host.Pool().Submit([&] { result = run(); }).get();
@@ -41,18 +56,19 @@ std::string CellContent(const Cell& cell) {
 // calculated again after that cell - and prints "CELL<TAB>result" for each of their cells in order.
 void CalculateAndPrint(ExcelHost& host, const std::vector<const SheetEntry*>& formulas, std::ostream& out,
                        std::ostream& diagnostics) {
-    Sheet& sheet = host.GetSheet();
-    // Which formula fills each cell.
-    std::map<std::pair<int, int>, std::size_t> formulaOfCell;
+    // Which formula fills each cell of each sheet.
+    std::map<std::tuple<const Sheet*, int, int>, std::size_t> formulaOfCell;
     for (std::size_t i = 0; i < formulas.size(); ++i) {
         const Area& a = formulas[i]->range;
+        const Sheet* on = &SheetOf(host, *formulas[i]);
         for (int r = a.rowFirst; r <= a.rowLast; ++r) {
-            for (int c = a.colFirst; c <= a.colLast; ++c) formulaOfCell[{r, c}] = i;
+            for (int c = a.colFirst; c <= a.colLast; ++c) formulaOfCell[{on, r, c}] = i;
         }
     }
     std::vector<Value> results(formulas.size());
     auto store = [&](std::size_t i, Value result) {
         const SheetEntry& entry = *formulas[i];
+        Sheet& sheet = SheetOf(host, entry);
         const std::vector<Value> cells = CellValues(entry, result);
         for (int r = 0; r < entry.range.Rows(); ++r) {
             for (int c = 0; c < entry.range.Cols(); ++c) {
@@ -72,14 +88,15 @@ void CalculateAndPrint(ExcelHost& host, const std::vector<const SheetEntry*>& fo
                 attempt.done = true;
                 return attempt;
             }
-            CellCalculation calculation = Calculate(host, *formulas[i]->formula, formulas[i]->range);
+            Sheet& sheet = SheetOf(host, *formulas[i]);
+            CellCalculation calculation = Calculate(host, sheet, *formulas[i]->formula, formulas[i]->range);
             if (!calculation.Waiting()) {
                 store(i, std::move(calculation.value));
                 attempt.done = true;
                 return attempt;
             }
-            for (const auto& cell : calculation.waitingOn) {
-                auto it = formulaOfCell.find(cell);
+            for (const auto& [row, col] : calculation.waitingOn) {
+                auto it = formulaOfCell.find({&sheet, row, col});
                 if (it != formulaOfCell.end()) attempt.waitingOn.push_back(it->second);
             }
             return attempt;
@@ -94,20 +111,20 @@ void CalculateAndPrint(ExcelHost& host, const std::vector<const SheetEntry*>& fo
         const SheetEntry& entry = *formulas[i];
         const Area& a = entry.range;
         if (!entry.isArrayFormula) {
-            out << CellName(a.rowFirst, a.colFirst) << '\t' << FormatLiteral(results[i]) << '\n';
+            out << QualifiedName(entry, CellName(a.rowFirst, a.colFirst)) << '\t' << FormatLiteral(results[i]) << '\n';
             continue;
         }
         const std::vector<Value> cells = CellValues(entry, results[i]);
         for (int r = 0; r < a.Rows(); ++r) {
             for (int c = 0; c < a.Cols(); ++c) {
-                out << CellName(a.rowFirst + r, a.colFirst + c) << '\t'
+                out << QualifiedName(entry, CellName(a.rowFirst + r, a.colFirst + c)) << '\t'
                     << FormatLiteral(cells[static_cast<std::size_t>(r) * a.Cols() + c]) << '\n';
             }
         }
     }
     if (!circular.empty()) {
         diagnostics << "xlhost: note: circular reference, shown as #N/A:";
-        for (std::size_t i : circular) diagnostics << ' ' << AreaName(formulas[i]->range);
+        for (std::size_t i : circular) diagnostics << ' ' << QualifiedName(*formulas[i], AreaName(formulas[i]->range));
         diagnostics << '\n';
     }
 }
@@ -147,8 +164,12 @@ void RunEval(ExcelHost& host, const std::vector<Expr>& formulas, std::ostream& o
 bool RunSheet(ExcelHost& host, const std::vector<SheetEntry>& entries, const std::optional<Area>& selection,
               const std::optional<std::string>& command, std::ostream& out, std::ostream& diagnostics,
               std::string& error) {
-    Sheet& sheet = host.GetSheet();
     for (const SheetEntry& entry : entries) {
+        if (!entry.sheet.empty()) host.FindSheet(entry.sheet, true);
+    }
+    Sheet& first = host.FirstSheet();
+    for (const SheetEntry& entry : entries) {
+        Sheet& sheet = SheetOf(host, entry);
         const Area& a = entry.range;
         if (entry.formulaText.empty()) {
             sheet.SetConstant(a.rowFirst, a.colFirst, entry.constant);
@@ -166,6 +187,8 @@ bool RunSheet(ExcelHost& host, const std::vector<SheetEntry>& entries, const std
         if (!entry.formulaText.empty()) formulas.push_back(&entry);
     }
     CalculateAndPrint(host, formulas, out, diagnostics);
+    // Commands work on the active sheet, the first.
+    Sheet& sheet = first;
     if (selection) sheet.Select(*selection);
     if (!command) return true;
 

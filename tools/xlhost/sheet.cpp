@@ -9,6 +9,7 @@
 namespace xlhost {
 
 Sheet::Sheet() = default;
+Sheet::Sheet(std::uintptr_t id, std::string name) : id_(id), name_(std::move(name)) {}
 
 std::optional<Cell> Sheet::GetCell(int row, int col) const {
     std::shared_lock lock(mutex_);

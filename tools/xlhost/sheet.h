@@ -1,6 +1,6 @@
-// The host's one worksheet ("[Book1]Sheet1"): cell constants, formulas and their last results, the
-// selection and the active cell. Safe to read from several calculation threads while the main thread
-// writes.
+// One worksheet of the host's book ("[Book1]Sheet1" is the first, always the active one): cell
+// constants, formulas and their last results, the selection and the active cell. Safe to read from
+// several calculation threads while the main thread writes.
 #pragma once
 
 #include <cstdint>
@@ -29,11 +29,16 @@ struct Cell {
 
 class Sheet {
 public:
-    // The id under which version-12 references name this sheet (xlSheetId, xltypeRef).
+    // The id under which version-12 references name the first sheet (xlSheetId, xltypeRef); the
+    // sheets after it count on from there.
     static constexpr std::uintptr_t kSheetId = 0x5EE71;
     static constexpr const char* kSheetName = "[Book1]Sheet1";
 
-    Sheet();
+    Sheet();  // the first sheet
+    Sheet(std::uintptr_t id, std::string name);
+
+    std::uintptr_t Id() const { return id_; }
+    const std::string& Name() const { return name_; }  // "[Book1]Sheet2"
 
     std::optional<Cell> GetCell(int row, int col) const;
     Value GetValue(int row, int col) const;
@@ -48,7 +53,7 @@ public:
     // The values of a reference: a single cell gives its value, a block an array. A reference to
     // another sheet, or with several areas, gives #REF!.
     Value Resolve(const Value& reference) const;
-    bool IsThisSheet(std::uintptr_t sheetId) const { return sheetId == 0 || sheetId == kSheetId; }
+    bool IsThisSheet(std::uintptr_t sheetId) const { return sheetId == 0 || sheetId == id_; }
 
     Area Selection() const;
     std::pair<int, int> ActiveCell() const;
@@ -59,6 +64,8 @@ public:
     std::vector<std::pair<int, int>> WrittenCells() const;
 
 private:
+    std::uintptr_t id_ = kSheetId;
+    std::string name_ = kSheetName;
     mutable std::shared_mutex mutex_;
     std::map<std::pair<int, int>, Cell> cells_;
     Area selection_{};

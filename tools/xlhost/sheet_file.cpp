@@ -32,13 +32,28 @@ bool ParseSheetFile(std::istream& in, std::vector<SheetEntry>& entries, std::str
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.find_first_not_of(" \t") == std::string::npos || line.front() == '#') continue;
 
-        std::size_t end = AddressEnd(line, 0);
+        // An optional sheet name: "Sheet2!B2: ...".
+        std::string sheet;
+        std::size_t start = 0;
+        const std::size_t bang = line.find('!');
+        const std::size_t colon = line.find(':');
+        if (bang != std::string::npos && (colon == std::string::npos || bang < colon)) {
+            sheet = line.substr(0, bang);
+            if (sheet.empty() || sheet.size() > 31 ||
+                sheet.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") !=
+                    std::string::npos) {
+                return fail("bad sheet name '" + sheet + "'");
+            }
+            if (sheet == "Sheet1" || sheet == "sheet1" || sheet == "SHEET1") sheet.clear();
+            start = bang + 1;
+        }
+        std::size_t end = AddressEnd(line, start);
         if (end >= line.size() || line[end] != ':') return fail("expected 'CELL: content'");
-        std::string address = line.substr(0, end);
+        std::string address = line.substr(start, end - start);
         std::size_t contentStart = end + 1;
         const std::size_t second = AddressEnd(line, end + 1);
         if (second > end + 1 && second < line.size() && line[second] == ':') {
-            address = line.substr(0, second);
+            address = line.substr(start, second - start);
             contentStart = second + 1;
         }
         auto range = ParseRangeAddress(address);
@@ -46,6 +61,7 @@ bool ParseSheetFile(std::istream& in, std::vector<SheetEntry>& entries, std::str
 
         SheetEntry entry;
         entry.line = number;
+        entry.sheet = std::move(sheet);
         entry.range = range->ToArea();
         std::string content = line.substr(contentStart);
         content.erase(0, content.find_first_not_of(" \t"));

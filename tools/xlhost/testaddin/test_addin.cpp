@@ -159,6 +159,11 @@ XLL_EXPORT int XLL_CALL xlAutoOpen() {
         {"TestSyncCoerce", "UU", "TestSyncCoerce", "v", "1", "Test"},
         {"TestSyncCoerce", "UU#", "TestOldValue", "v", "1", "Test"},
         {"TestCellKey", "R", "TestCellKey", "", "1", "Test"},
+        {"TestAsyncDllFree", ">QX$", "TestAsyncDllFree", "v", "1", "Test"},
+        {"TestAfterUncalced", "QU", "TestAfterUncalced", "v", "1", "Test"},
+        {"TestGetBarCode", "J$", "TestGetBarCode", "", "1", "Test"},
+        {"TestGetNameCode", "J$", "TestGetNameCode", "", "1", "Test"},
+        {"TestGetNameCode", "J", "TestGetNameCodeMain", "", "1", "Test"},
     };
     for (const auto& row : rows) RegisterRow4(module, row);
 
@@ -294,9 +299,53 @@ XLL_EXPORT XLOPER12* XLL_CALL TestCaller() {
     return OwnedText12(Widen(buffer));
 }
 
+// Completes with a value the add-in keeps: Excel copies it during xlAsyncReturn and never frees it.
 XLL_EXPORT void XLL_CALL TestAsync(XLOPER12* v, XLOPER12* handle) {
     XLOPER12 handleCopy = *handle;  // the handle's identity travels by value
-    Call12(xlAsyncReturn, nullptr, {&handleCopy, OwnedCopy12(*v)});
+    XLOPER12 kept = *v;
+    Call12(xlAsyncReturn, nullptr, {&handleCopy, &kept});
+}
+
+// Completes with a value marked xlbitDLLFree, which Excel would never give back: a breach.
+XLL_EXPORT void XLL_CALL TestAsyncDllFree(XLOPER12* v, XLOPER12* handle) {
+    XLOPER12* owned = OwnedCopy12(*v);
+    Call12(xlAsyncReturn, nullptr, {handle, owned});
+    if ((owned->xltype & 0xFFF) == xltypeStr) delete[] owned->val.str;
+    delete owned;
+}
+
+// Coerces its argument; told the cell is not calculated yet it asks for its caller anyway, which
+// Excel does not allow (only xlFree may follow xlretUncalced).
+XLL_EXPORT XLOPER12* XLL_CALL TestAfterUncalced(XLOPER12* v) {
+    thread_local XLOPER12 result;
+    XLOPER12 value{}, caller{};
+    const int rc = Call12(xlCoerce, &value, {v});
+    if (rc == xlretUncalced) {
+        Call12(xlfCaller, &caller, {});
+        Call12(xlFree, nullptr, {&caller});
+    } else if (rc == xlretSuccess) {
+        Call12(xlFree, nullptr, {&value});
+    }
+    result.xltype = xltypeNum;
+    result.val.num = rc;
+    return &result;
+}
+
+// The answer code of a callback that is not thread-safe (GET.BAR), from a function registered as
+// thread-safe: refused whichever thread runs it.
+XLL_EXPORT int XLL_CALL TestGetBarCode() {
+    XLOPER bar{};
+    const int rc = Call4(xlfGetBar, &bar, {});
+    if (rc == xlretSuccess) Call4(xlFree, nullptr, {&bar});
+    return rc;
+}
+
+// The answer code of xlGetName: registered as TestGetNameCode (thread-safe) and TestGetNameCodeMain.
+XLL_EXPORT int XLL_CALL TestGetNameCode() {
+    XLOPER12 name{};
+    const int rc = Call12(xlGetName, &name, {});
+    if (rc == xlretSuccess) Call12(xlFree, nullptr, {&name});
+    return rc;
 }
 
 XLL_EXPORT void XLL_CALL TestAsyncTwice(XLOPER12* v, XLOPER12* handle) {
@@ -386,10 +435,11 @@ XLL_EXPORT void XLL_CALL TestAsyncCoerce(XLOPER12* v, XLOPER12* handle) {
     if (rc == xlretUncalced) return;
     XLOPER12 handleCopy = *handle;
     if (rc != xlretSuccess) {
-        Call12(xlAsyncReturn, nullptr, {&handleCopy, OwnedText12(u"coerce failed")});
+        Text12 failed(u"coerce failed");
+        Call12(xlAsyncReturn, nullptr, {&handleCopy, &failed.oper});
         return;
     }
-    Call12(xlAsyncReturn, nullptr, {&handleCopy, OwnedCopy12(value)});
+    Call12(xlAsyncReturn, nullptr, {&handleCopy, &value});
     Call12(xlFree, nullptr, {&value});
 }
 
@@ -482,7 +532,13 @@ XLL_EXPORT short XLL_CALL TestWrite() {
                          static_cast<BYTE>(cell.colFirst + 2), static_cast<BYTE>(cell.colFirst + 2)};
     Text4 plain("abc");
     XLOPER done4{};
-    Call4(xlcFormulaClassic, &done4, {&plain.oper, &ref4});
+    Call4(xlcFormula, &done4, {&plain.oper, &ref4});
+    // Command 6 is FILE.DELETE, not FORMULA: nothing may be written.
+    XLOPER ref4b = ref4;
+    ref4b.val.sref.ref.colFirst = ref4b.val.sref.ref.colLast = static_cast<BYTE>(cell.colFirst + 3);
+    Text4 notAFormula("no-such-file.xls");
+    XLOPER deleted{};
+    Call4(xlcFileDelete, &deleted, {&notAFormula.oper, &ref4b});
     Call12(xlFree, nullptr, {&active});
 
     XLOPER12 selection{};
