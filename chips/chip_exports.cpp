@@ -11,6 +11,7 @@
 #include "chips/chip_array.h"
 #include "chips/chip_exports.h"
 #include "chips/debug_chip.h"
+#include "net/transport/request_deadline.h"
 #include "xl/boundary.h"
 #include "xl/value_pool.h"
 
@@ -20,6 +21,7 @@ std::string_view View(const char* s) { return s ? std::string_view(s) : std::str
 
 xl::XLOPER* LegacyChip(chips::LegacyValue& result, const char* chipName, const char* outputField, int resultIndex,
                        xl::XLOPER* const (&inputs)[4]) {
+    const net::WorksheetCallDeadline deadline;  // every request of this call ends by it
     chips::Chip chip;
     chip.SetName(View(chipName));
     for (int i = 0; i < 4; ++i) chip.SetInput(i, inputs[i]);
@@ -34,6 +36,7 @@ XLL_EXPORT void XLL_CALL BWLVT_ChipNew(const char* chipName, const char* outputF
                                        xl::XLOPER12* input1, xl::XLOPER12* input2, xl::XLOPER12* input3,
                                        xl::XLOPER12* input4, xl::XLOPER12* asyncHandle) {
     xl::GuardedAsync("BWLVT_ChipNew", asyncHandle, [&](xl::AsyncCall& call) {
+        const net::WorksheetCallDeadline deadline;  // every request of this call ends by it
         chips::ChipCallCount().fetch_add(1);
         xl::PooledResult result;
         // An absent or empty chip name completes with #VALUE! at once.
@@ -78,6 +81,7 @@ XLL_EXPORT xl::XLOPER* XLL_CALL BWLVT_ChipStatic(const char* chipName, const cha
 XLL_EXPORT xl::XLOPER* XLL_CALL BWLVT_ChipArray(const char* chipName, const char* outputFields, xl::XLOPER* input1,
                                                 xl::XLOPER* input2, xl::XLOPER* input3, xl::XLOPER* input4) {
     return xl::GuardedResult("BWLVT_ChipArray", [&] {
+        const net::WorksheetCallDeadline deadline;  // every request of this call ends by it
         static std::unique_ptr<chips::ChipArrayArea> area = std::make_unique<chips::ChipArrayArea>();
         chips::Chip chip;
         chip.SetName(View(chipName));
