@@ -201,6 +201,11 @@ Protocol KexoLibHost::Negotiate() {
     return Negotiate(StreamClock::now() + std::chrono::milliseconds(timings_.connectMs + timings_.negotiateAnswerMs));
 }
 
+StreamDeadline KexoLibHost::ProbeDeadline(StreamDeadline requestDeadline) {
+    const StreamDeadline now = StreamClock::now();
+    return requestDeadline <= now ? now : now + (requestDeadline - now) / 2;
+}
+
 Protocol KexoLibHost::Negotiate(StreamDeadline deadline) {
     protocol_ = Protocol::kV2;
     if (fixedProtocol_ != Protocol::kUnknown) {
@@ -409,7 +414,7 @@ bool KexoLibHost::ExecuteGrid(std::span<const std::uint8_t> request, StreamDeadl
 bool KexoLibHost::ExecuteNative(std::span<const std::uint8_t> request, StreamDeadline deadline,
                                 const ExchangeOptions* options, HostReply& reply, TransportError& error) {
     const auto budget = std::chrono::ceil<std::chrono::seconds>(deadline - StreamClock::now());
-    if (protocol_ == Protocol::kUnknown) Negotiate(deadline);
+    if (protocol_ == Protocol::kUnknown) Negotiate(ProbeDeadline(deadline));
     TransportTrace("Protocol 2");
     if (spec_.entries.empty()) {
         error.Set(kRoutineExecute, "no host", 4);

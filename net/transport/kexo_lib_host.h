@@ -134,6 +134,9 @@ public:
     // without an answer by then leaves protocol 2). Sets and returns it.
     Protocol Negotiate(StreamDeadline deadline);
     Protocol Negotiate();
+    // The deadline a request gives the probe of a new connection: half of the time it has left, so that
+    // a server that never answers "KEX?" but speaks protocol 2 still answers the request itself.
+    static StreamDeadline ProbeDeadline(StreamDeadline requestDeadline);
 
     // Sends one request record and reads its reply, holding the host's lock; every step ends by the
     // deadline. A host whose lock another request holds past the deadline fails the request ("host

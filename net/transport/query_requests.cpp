@@ -40,7 +40,7 @@ int PinboardQuery::Execute(KexoLibErrorBlock& error, bool* fromCache, const Exch
     }
     // The protocol marking is part of the request bytes, so it is settled before the cache is asked.
     if (host->protocol() == Protocol::kUnknown && !host->is_grid() && !host->spec().UsesSpecialChannel()) {
-        host->Negotiate(deadline);
+        host->Negotiate(KexoLibHost::ProbeDeadline(deadline));
     }
     MarkForProtocol(client_);
     if (cacheMode_ != CacheMode::Bypass) {

@@ -70,19 +70,29 @@ TEST_F(RequestDeadlineTest, TricklingAnswerEndsAtTheDeadline) {
     EXPECT_FALSE(host->connected());
 }
 
-// A cold connection to a server that never answers "KEX?": the probe's own 30 s bound would hold the
-// call; the request's deadline ends it, and the host is left with protocol 2 for the next call.
-TEST_F(RequestDeadlineTest, SilentProbeEndsAtTheDeadline) {
+// A cold connection to a server that never answers "KEX?" (but speaks protocol 2): the probe's own 30 s
+// bound would hold the call. The probe gets half of the request's time, protocol 2 is assumed, and the
+// request itself is still answered within the deadline.
+TEST_F(RequestDeadlineTest, SilentProbeLeavesTimeForTheRequest) {
     FakeServer server([](Peer& p) {
-        if (p.Read(4) == "KEX?") p.Drain();
+        std::string first = p.Read(4);
+        if (first == "KEX?") {
+            p.Drain();
+            return;
+        }
+        p.ReadRecord();  // login
+        p.ReadRecord();  // the request
+        p.Write(Record("PINR", IntField(3, 7)));
+        p.Drain();
     });
     auto host = KexoLibHost::CreatePrivate("127.0.0.1", server.port(), "");
     HostReply reply;
     TransportError error;
     const auto start = Clock::now();
-    EXPECT_FALSE(host->Execute(B(Record("PINB")), 1, nullptr, reply, error));
+    EXPECT_TRUE(host->Execute(B(Record("PINB")), 2, nullptr, reply, error));
     EXPECT_LT(Clock::now() - start, 5s);
     EXPECT_EQ(host->protocol(), Protocol::kV2);
+    EXPECT_EQ(std::string(reply.record.begin(), reply.record.end()), Record("PINR", IntField(3, 7)));
     host->CloseSocket();
 }
 
