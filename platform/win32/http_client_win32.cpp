@@ -55,6 +55,11 @@ private:
     static VOID CALLBACK Fire(PVOID self, BOOLEAN) {
         auto* w = static_cast<DeadlineWatchdog*>(self);
         ::InterlockedExchange(&w->fired_, 1);
+        // Where closing does not abort a call under way (some WinINet implementations only invalidate the
+        // handle), the shortest time-outs end the connection's next wait at once.
+        DWORD shortest = 1;
+        ::InternetSetOptionA(w->request_.h, INTERNET_OPTION_RECEIVE_TIMEOUT, &shortest, sizeof shortest);
+        ::InternetSetOptionA(w->request_.h, INTERNET_OPTION_SEND_TIMEOUT, &shortest, sizeof shortest);
         ::InternetCloseHandle(w->request_.h);
     }
 
@@ -113,6 +118,10 @@ HttpResponse HttpSend(const HttpRequest& request, const HttpBodyBlock& onBlock) 
         response.error = ErrorText("HttpOpenRequest");
         return response;
     }
+    // The request keeps its own copy of the time-outs in some implementations: set them on it too.
+    ::InternetSetOptionA(http.h, INTERNET_OPTION_CONNECT_TIMEOUT, &timeoutMs, sizeof timeoutMs);
+    ::InternetSetOptionA(http.h, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeoutMs, sizeof timeoutMs);
+    ::InternetSetOptionA(http.h, INTERNET_OPTION_SEND_TIMEOUT, &timeoutMs, sizeof timeoutMs);
     std::optional<DeadlineWatchdog> watchdog;
     if (budgetMs > 0) watchdog.emplace(http, budgetMs);
     auto failed = [&](const char* step) {
