@@ -5,13 +5,16 @@ RequestTimeout=2, by the native road and the HTTP road (a default server with a 
 
     deadlines_host_test.py --xlhost PATH --addin PATH --server PATH [--wine]
 
-Each run is cold (fresh settings and data folder), so a call also pays for its catalogue look-up and for
+A stand-in server answering every HTTP request with a redirect checks that the authenticated HTTP pinboard
+query refuses it (WinINet under Wine included). Each run is cold (fresh settings and data folder), so a call also pays for its catalogue look-up and for
 connecting; the bound on each run is generous (it proves "does not hang", not speed: tools/fault_table.py
 measures). Exits 77 (skipped) when the server is not built.
 """
+import http.server
 import os
 import re
 import sys
+import threading
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from host_support import Checks, Host, SKIPPED, Server, host_options  # noqa: E402
@@ -20,6 +23,50 @@ from host_support import Checks, Host, SKIPPED, Server, host_options  # noqa: E4
 # first call's background requests either.
 BOUND_SECONDS = 20
 ANY = re.compile(".*")
+
+
+class Redirector:
+    """A stand-in HTTP server on 127.0.0.1 answering every request "302 Found" with a Location on a second
+    listener of its own, which counts the requests that reach it (none may)."""
+
+    def __init__(self):
+        self.reached = 0
+        outer = self
+
+        class Target(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                outer.reached += 1
+                self.send_response(200)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+
+            def log_message(self, *args):
+                pass
+
+        self.target = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Target)
+        location = f"http://127.0.0.1:{self.target.server_address[1]}/elsewhere"
+
+        class Redirect(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                self.send_response(302)
+                self.send_header("Location", location)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+
+            do_POST = do_GET
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Redirect)
+        self.address = f"127.0.0.1:{self.server.server_address[1]}"
+        for s in (self.server, self.target):
+            threading.Thread(target=s.serve_forever, daemon=True).start()
+
+    def stop(self):
+        for s in (self.server, self.target):
+            s.shutdown()
+            s.server_close()
 
 
 def main():
@@ -52,6 +99,18 @@ def main():
                     {"Server": silent.address, "RequestTimeout": "2"}, [
                         ('=Pinboard("shop.town","AKL")', ANY),
                     ], max_seconds=BOUND_SECONDS)
+        # The HTTP pinboard query carries the user name and password: a redirect is refused, not followed.
+        redirector = Redirector()
+        try:
+            checks.case("an authenticated HTTP pinboard query refuses a redirect", host,
+                        {"Server": redirector.address, "RequestTimeout": "2", "FuncFlags": "4",
+                         "Server.1": redirector.address, "Server.1.u": "ann", "Server.1.p": "secret"}, [
+                            ('=Pinboard("shop.town","AKL")', "#N/A"),
+                        ], trace_has=["redirect refused"], max_seconds=BOUND_SECONDS)
+            checks.report("the redirect's target heard nothing",
+                          [f"{redirector.reached} requests reached it"] if redirector.reached else [], "")
+        finally:
+            redirector.stop()
     finally:
         host.run({}, ['=Element("a",1)'])  # leaves the settings empty for whatever runs next in the prefix
         hanging.stop()
