@@ -175,7 +175,7 @@ TEST_F(SilentDefaultServerTest, DetailsRequestEndsAtTheRequestTimeOut) {
     tasks_.front()->Execute();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_FALSE(def->detailsLoaded());
-    std::unique_lock<std::recursive_timed_mutex> free(host->lock(), std::try_to_lock);
+    std::unique_lock<net::HostLock> free(host->lock(), std::try_to_lock);
     EXPECT_TRUE(free.owns_lock());
     EXPECT_FALSE(host->connected());  // closed at the time-out
 }

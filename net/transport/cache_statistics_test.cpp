@@ -31,7 +31,7 @@ TEST(CacheStatistics, BusyHostDoesNotHoldTheMeter) {
     std::condition_variable cv;
     bool held = false, release = false;
     std::thread request([&] {
-        std::unique_lock<std::recursive_timed_mutex> busy(host->lock());
+        std::unique_lock<HostLock> busy(host->lock());
         std::unique_lock<std::mutex> g(m);
         held = true;
         cv.notify_all();

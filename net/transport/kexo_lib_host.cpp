@@ -337,7 +337,7 @@ bool KexoLibHost::Execute(std::span<const std::uint8_t> request, int receiveTime
 bool KexoLibHost::Execute(std::span<const std::uint8_t> request, StreamDeadline deadline,
                           const ExchangeOptions* options, HostReply& reply, TransportError& error) {
     reply = HostReply{};
-    std::unique_lock<std::recursive_timed_mutex> guard(lock_, deadline);
+    std::unique_lock<HostLock> guard(lock_, deadline);
     if (!guard.owns_lock()) {
         // Another request holds the connection past this one's deadline (a slow or silent server).
         TransportTrace("Host busy: no connection before the request's deadline\n");
@@ -500,7 +500,7 @@ bool KexoLibHost::ExecuteNative(std::span<const std::uint8_t> request, StreamDea
 }
 
 ConnectionTest KexoLibHost::TestConnection() {
-    std::lock_guard<std::recursive_timed_mutex> guard(lock_);
+    std::lock_guard<HostLock> guard(lock_);
     bool any = false;
     for (const HostEntry& e : spec_.entries) any = any || !e.name.empty();
     if (!any) return ConnectionTest::kNothingToTest;

@@ -21,6 +21,7 @@
 
 #include "net/transport/authorise_request.h"
 #include "net/transport/byte_stream.h"
+#include "net/transport/host_lock.h"
 #include "net/transport/host_spec.h"
 #include "net/transport/response_cache.h"
 #include "platform/socket.h"
@@ -171,7 +172,7 @@ public:
 
     // The host's lock: held for a whole request, and by callers around cache use plus execute. Callers
     // take it with a deadline (try_lock_until) or try_lock, never with an unbounded wait.
-    std::recursive_timed_mutex& lock() { return lock_; }
+    HostLock& lock() { return lock_; }
     ResponseCache& cache() { return cache_; }
 
     bool connected() const { return socket_ != platform::kInvalidSocket; }
@@ -206,7 +207,7 @@ private:
     bool private_ = false;
     bool trace_ = false;
     HostTimings timings_;
-    std::recursive_timed_mutex lock_;
+    HostLock lock_;
     ResponseCache cache_;
 };
 

@@ -29,7 +29,7 @@ int PinboardQuery::Execute(KexoLibErrorBlock& error, bool* fromCache, const Exch
     // The cache is the host's: use it under the host's lock, as another thread may share the host. The
     // wait for the lock, the probe and the request share the request's one deadline.
     const StreamDeadline deadline = RequestDeadline(ReplyWait(client_.receiveTimeoutSeconds()));
-    std::unique_lock<std::recursive_timed_mutex> guard(host->lock(), deadline);
+    std::unique_lock<HostLock> guard(host->lock(), deadline);
     if (!guard.owns_lock()) {
         TransportTrace("Host busy: no connection before the request's deadline\n");
         client_.SetStatusBits(KexoLibClient::kStatusTimedOut);

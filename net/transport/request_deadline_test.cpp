@@ -124,7 +124,7 @@ TEST_F(RequestDeadlineTest, BusyHostFailsAtTheDeadline) {
     std::condition_variable cv;
     bool release = false, held = false;
     std::thread holder([&] {
-        std::unique_lock<std::recursive_timed_mutex> busy(host->lock());
+        std::unique_lock<HostLock> busy(host->lock());
         std::unique_lock<std::mutex> g(m);
         held = true;
         cv.notify_all();
