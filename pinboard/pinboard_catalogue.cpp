@@ -21,7 +21,6 @@
 #include "net/kexo_client.h"
 #include "net/kexo_field.h"
 #include "net/transport/client_execute.h"
-#include "net/transport/request_deadline.h"
 #include "net/transport/kexo_lib_host.h"
 #include "net/transport/server_list.h"
 #include "net/transport/servers_def.h"
@@ -255,9 +254,9 @@ int FetchCatalogue(net::ServersDef& server) {
     if (host == nullptr) return 0;
     net::KexoLibClient client;
     client.AttachHost(host);
-    // The catalogue may be large: the large-download time, cut to the deadline of the worksheet call
-    // that asks for it (the call's own request must still fit in the call).
-    client.SetReceiveTimeout(static_cast<int>(std::chrono::ceil<std::chrono::seconds>(net::LargeDownloadBudget()).count()));
+    // The whole request ends by the request time-out, cut to the deadline of the worksheet call that asks
+    // for the catalogue (the call's own request follows within the same deadline).
+    client.SetReceiveTimeout(net::WorksheetReceiveTimeoutSeconds());
     client.BeginRecord("DMET");
     client.AddString(17, "%");
     net::KexoLibErrorBlock error;
