@@ -3,6 +3,7 @@
 #include "buckets/bucket_functions.h"
 #include "buckets/bucket_mgr.h"
 #include "buckets/buckets_exports.h"
+#include "net/transport/request_deadline.h"
 #include "xl/boundary.h"
 #include "xl/excel_call.h"
 #include "xl/excel_text.h"
@@ -47,6 +48,7 @@ XLL_EXPORT xl::XLOPER* XLL_CALL FuncFilter(const char* filterName, const char* p
 XLL_EXPORT xl::XLOPER* XLL_CALL BWLVT_Bucket(const char* bucketName, const char* fieldId, const char* conditions,
                                              const char* unused, xl::XLOPER* parameterA, xl::XLOPER* parameterB) {
     return xl::GuardedResult("BWLVT_Bucket", [&] {
+        const net::WorksheetCallDeadline deadline;  // every request of this call ends by it
         const std::string a = ArgumentText(parameterA);
         const std::string b = ArgumentText(parameterB);
         return buckets::AnswerBucket(View(bucketName), View(fieldId), View(conditions), a, b);

@@ -10,6 +10,8 @@
 #include "net/kexo_client.h"
 #include "net/kexo_error_block.h"
 #include "net/transport/client_execute.h"
+#include "net/transport/request_deadline.h"
+#include "net/transport/transport_settings.h"
 #include "net/transport/server_list.h"
 #include "net/transport/servers_def.h"
 
@@ -33,6 +35,11 @@ public:
         net::KexoLibHost* host = server_.GetConnection();
         if (host == nullptr) return;  // dropped unapplied, without notifying
         request_.AttachHost(host);
+        // A background request holds the server's main connection while it runs, so it must end: the
+        // catalogue list may be large and gets the large-download time; one chip's details get the
+        // request time-out.
+        const auto budget = kind_ == kCatalogueList ? net::LargeDownloadBudget() : net::RequestBudget();
+        request_.SetReceiveTimeout(static_cast<int>(std::chrono::ceil<std::chrono::seconds>(budget).count()));
         net::KexoLibErrorBlock error;
         const bool answered = net::ExecuteClient(request_, error) != 0;
         if (kind_ == kCatalogueList) {
@@ -80,7 +87,10 @@ ChipDefinition* ChipCatalogue::FindChipDef(std::string_view name, bool wait) {
         net::ServersDef* server = net::ServerList::Instance().Default();
         if (server != nullptr) {
             RequestCatalogue(*server);
-            const auto deadline = std::chrono::steady_clock::now() + maxWait_;
+            // The wait is part of the call: it ends by the call's deadline too, leaving the call's own
+            // request to fail fast rather than cost a second time-out.
+            auto deadline = std::chrono::steady_clock::now() + maxWait_;
+            if (const auto call = net::CurrentCallDeadline()) deadline = std::min(deadline, *call);
             // Waits while the request is under way; an answer without chips (or a failed request) ends
             // the wait at once instead of holding every calculation for the full time.
             while (Count() == 0 && server->chipCatalogueState.load() == kUnderWay &&

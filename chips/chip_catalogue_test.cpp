@@ -2,13 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "base/back_task.h"
 #include "chips/debug_chip.h"
 #include "net/kexo_client.h"
+#include "net/transport/fake_server_test_util.h"
+#include "net/transport/kexo_lib_host.h"
+#include "net/transport/request_deadline.h"
+#include "net/transport/server_list.h"
 #include "net/transport/servers_def.h"
+#include "net/transport/transport_settings.h"
 
 namespace chips {
 namespace {
@@ -117,6 +125,59 @@ TEST_F(ChipCatalogueTest, DetailsReplaceTheRecordOnlyWhenTheAnswerHoldsOne) {
     const std::size_t queued = tasks_.size();
     catalogue_.RequestDetails(*def);  // loaded: nothing asked
     EXPECT_EQ(tasks_.size(), queued);
+}
+
+// The default server is a silent one: it takes the connection, greeting, login and request, and never
+// answers.
+class SilentDefaultServerTest : public ChipCatalogueTest {
+protected:
+    void SetUp() override {
+        ChipCatalogueTest::SetUp();
+        const auto dir = std::filesystem::path(::testing::TempDir()) / "chip_catalogue_silent";
+        std::filesystem::create_directories(dir);
+        ::setenv("VELTRANA_REGISTRY", (dir / "registry").string().c_str(), 1);
+        net::ServerList::Instance().ClearForTest();
+        net::ServerList::Instance().SetDefault(*net::ServerList::Instance().FindOrAdd("127.0.0.1:" + std::to_string(silent_.port())));
+        net::SetWorksheetReceiveTimeoutSeconds(1);
+    }
+    void TearDown() override {
+        net::SetWorksheetReceiveTimeoutSeconds(net::kDefaultWorksheetReceiveTimeout);
+        net::ServerList::Instance().ClearForTest();
+        ::unsetenv("VELTRANA_REGISTRY");
+    }
+    net::testing::FakeServer silent_{[](net::testing::Peer& p) { p.Drain(); }};
+};
+
+// A worksheet call that waits for the catalogue waits only until its own deadline, not the look-up's 18 s:
+// the call must still end by its deadline.
+TEST_F(SilentDefaultServerTest, LookUpWaitEndsAtTheCallDeadline) {
+    const auto start = std::chrono::steady_clock::now();
+    {
+        net::CallDeadlineScope call(std::chrono::milliseconds(500));
+        EXPECT_EQ(catalogue_.FindChipDef("shop.info", true), nullptr);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(tasks_.size(), 1u);  // the catalogue request was queued, and runs on in the background
+}
+
+// A background request for one chip's details holds the server's main connection while it runs: against a
+// silent server it ends at the request time-out, and the connection is free again.
+TEST_F(SilentDefaultServerTest, DetailsRequestEndsAtTheRequestTimeOut) {
+    net::KexoLibClient entry;
+    entry.BeginRecord("DMRD");
+    entry.AddString(110, "shop.day");
+    ChipDefinition* def = catalogue_.AddChipDef(std::make_unique<ChipDefinition>(entry.TxBuffer()));
+    catalogue_.RequestDetails(*def);
+    ASSERT_EQ(tasks_.size(), 1u);
+    net::KexoLibHost* host = net::ServerList::Instance().Default()->GetConnection();
+    host->set_protocol(net::Protocol::kV2);
+    const auto start = std::chrono::steady_clock::now();
+    tasks_.front()->Execute();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(def->detailsLoaded());
+    std::unique_lock<net::HostLock> free(host->lock(), std::try_to_lock);
+    EXPECT_TRUE(free.owns_lock());
+    EXPECT_FALSE(host->connected());  // closed at the time-out
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "chips/chip_array.h"
 #include "chips/chip_exports.h"
 #include "chips/debug_chip.h"
+#include "net/transport/request_deadline.h"
 #include "xl/boundary.h"
 #include "xl/value_pool.h"
 
@@ -31,6 +32,7 @@ void SetInputs(chips::Chip& chip, xl::XLOPER* const (&inputs)[4]) {
 
 xl::XLOPER* LegacyChip(chips::LegacyValue& result, const char* chipName, const char* outputField, int resultIndex,
                        xl::XLOPER* const (&inputs)[4]) {
+    const net::WorksheetCallDeadline deadline;  // every request of this call ends by it
     chips::Chip chip;
     chip.SetName(View(chipName));
     SetInputs(chip, inputs);
@@ -46,6 +48,7 @@ XLL_EXPORT void XLL_CALL BWLVT_ChipNew(const char* chipName, const char* outputF
                                        xl::XLOPER12* input1, xl::XLOPER12* input2, xl::XLOPER12* input3,
                                        xl::XLOPER12* input4, xl::XLOPER12* asyncHandle) {
     xl::GuardedAsync("BWLVT_ChipNew", asyncHandle, [&](xl::AsyncCall& call) {
+        const net::WorksheetCallDeadline deadline;  // every request of this call ends by it
         chips::ChipCallCount().fetch_add(1);
         // The record (and its text) stays the add-in's: it goes back to the pool once Excel has copied it.
         xl::PooledResult result;
@@ -92,6 +95,7 @@ XLL_EXPORT xl::XLOPER* XLL_CALL BWLVT_ChipStatic(const char* chipName, const cha
 XLL_EXPORT xl::XLOPER* XLL_CALL BWLVT_ChipArray(const char* chipName, const char* outputFields, xl::XLOPER* input1,
                                                 xl::XLOPER* input2, xl::XLOPER* input3, xl::XLOPER* input4) {
     return xl::GuardedResult("BWLVT_ChipArray", [&] {
+        const net::WorksheetCallDeadline deadline;  // every request of this call ends by it
         static std::unique_ptr<chips::ChipArrayArea> area = std::make_unique<chips::ChipArrayArea>();
         static chips::LegacyValue uncalculated;
         chips::Chip chip;

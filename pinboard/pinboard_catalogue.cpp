@@ -256,6 +256,8 @@ int FetchCatalogue(net::ServersDef& server) {
     if (host == nullptr) return 0;
     net::KexoLibClient client;
     client.AttachHost(host);
+    // The whole request ends by the request time-out, cut to the deadline of the worksheet call that asks
+    // for the catalogue (the call's own request follows within the same deadline).
     client.SetReceiveTimeout(net::WorksheetReceiveTimeoutSeconds());
     client.BeginRecord("DMET");
     client.AddString(17, "%");

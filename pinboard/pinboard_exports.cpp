@@ -1,6 +1,7 @@
 // The exported "Pinboard" and "PinboardOld" procedures. The add-in core compiles this file (the module
 // keeps every procedure of the core), the work itself lives in the pinboard library.
 #include "pinboard/pinboard_exports.h"
+#include "net/transport/request_deadline.h"
 #include "pinboard/pinboard_function.h"
 #include "pinboard/pinboard_old.h"
 #include "xl/boundary.h"
@@ -25,6 +26,7 @@ XLL_EXPORT void XLL_CALL FuncPinboard(const char* cellName, const char* p1, cons
                                       const char* p4, const char* p5, const char* p6, const char* row,
                                       const char* column, const char* serverOverride, xl::XLOPER12* asyncHandle) {
     xl::GuardedAsync("FuncPinboard", asyncHandle, [&](xl::AsyncCall& call) {
+        const net::WorksheetCallDeadline deadline;  // every request of this call ends by it
         pinboard::PinboardCallCount().fetch_add(1);
         // The record (and its text) stays the add-in's: it goes back to the pool once Excel has copied it.
         xl::PooledResult result;
@@ -40,6 +42,7 @@ XLL_EXPORT xl::XLOPER* XLL_CALL FuncPinboardOld(const char* cellName, const char
                                                 const char* p4, const char* p5, const char* p6, const char* row,
                                                 const char* column, const char* serverOverride) {
     return xl::GuardedResult("FuncPinboardOld", [&] {
+        const net::WorksheetCallDeadline deadline;  // every request of this call ends by it
         const char* const params[6] = {p1, p2, p3, p4, p5, p6};
         return pinboard::AnswerPinboardOld(MakeArgs(cellName, params, row, column, serverOverride));
     });

@@ -14,6 +14,7 @@
 #include "base/no_destructor.h"
 #include "net/kexo_client.h"
 #include "net/transport/http_transport.h"
+#include "net/transport/request_deadline.h"
 #include "net/transport/server_list.h"
 #include "pinboard/local_tables.h"
 
@@ -54,7 +55,11 @@ void Fetch(PinboardFetchJob& job) {
     const std::string path = TableFetchPath(entry, request);
     std::vector<std::uint8_t> answer;
     std::string errorText;
-    if (net::HttpGetRecordAuthenticated(*server, path, answer, errorText) != net::AuthenticatedGet::kReceived) return;
+    // A table may be large: the large-download time.
+    if (net::HttpGetRecordAuthenticated(*server, path, answer, errorText, net::KexoLibHost::kMaxReplyBytes,
+                                        net::LargeDownloadBudget()) != net::AuthenticatedGet::kReceived) {
+        return;
+    }
     // Any answer that is not a table leaves the entry marked as fetching: its calls keep going to the server.
     if (!PublishFetchedTable(entry, std::move(answer), request)) return;
     std::lock_guard<std::mutex> g(Queue().lock);

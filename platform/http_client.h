@@ -2,9 +2,11 @@
 // The callers build agent text, verb, path and headers; this layer only moves the bytes.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -21,10 +23,17 @@ struct HttpRequest {
     // No activity for this long ends the exchange as a failure, so that a silent server cannot hold a
     // caller forever. Connecting has the same bound.
     int idleTimeoutSeconds = 60;
+    // When set, the whole exchange (connecting, sending, the status line and every body byte) ends by
+    // this point in time as a failure: a server that trickles its answer cannot stretch it.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    // A redirect (status 300-399) is never followed and ends the exchange as a failure ("redirect
+    // refused"). Requests that carry credentials set it: they must reach no other host.
+    bool refuseRedirects = false;
 };
 
 struct HttpResponse {
     bool completed = false;  // false: the exchange failed (the "exception"); error says why
+    bool timedOut = false;   // the failure was the deadline
     long status = 0;         // the status code when completed
     std::string error;
 };

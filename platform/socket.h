@@ -42,6 +42,13 @@ long SocketRecv(SocketHandle socket, void* data, std::size_t length);
 
 bool SetNoDelay(SocketHandle socket);
 
+// Switches the socket to non-blocking mode: a send then takes what fits and never waits, so a caller
+// can bound every send by its own deadline (wait writable, send again).
+bool SetNonBlocking(SocketHandle socket);
+
+// True for the error a non-blocking socket reports when it cannot take or give bytes right now.
+bool SocketWouldBlock(int error);
+
 // Listening side, for local servers: binds to the address (network order) and port (0:
 // any free port), reports the port actually bound, and accepts one connection.
 SocketHandle TcpListen(std::uint32_t addressNetOrder, std::uint16_t port, std::uint16_t& boundPort);

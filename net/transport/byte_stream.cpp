@@ -6,10 +6,10 @@
 
 namespace net {
 
-StreamStatus ReadExact(ByteStream& stream, std::span<std::uint8_t> out, std::chrono::milliseconds wait) {
+StreamStatus ReadExact(ByteStream& stream, std::span<std::uint8_t> out, StreamDeadline deadline) {
     std::size_t done = 0;
     while (done < out.size()) {
-        const StreamRead r = stream.ReadSome(out.subspan(done), StreamClock::now() + wait);
+        const StreamRead r = stream.ReadSome(out.subspan(done), deadline);
         if (r.status != StreamStatus::Ok) return r.status;
         if (r.count == 0 || r.count > out.size() - done) return StreamStatus::Error;  // a stream that breaks its word
         done += r.count;
@@ -17,11 +17,11 @@ StreamStatus ReadExact(ByteStream& stream, std::span<std::uint8_t> out, std::chr
     return StreamStatus::Ok;
 }
 
-StreamStatus Skip(ByteStream& stream, std::size_t count, std::chrono::milliseconds wait) {
+StreamStatus Skip(ByteStream& stream, std::size_t count, StreamDeadline deadline) {
     std::array<std::uint8_t, 4096> block;
     while (count > 0) {
         const std::size_t n = std::min(count, block.size());
-        const StreamStatus s = ReadExact(stream, std::span<std::uint8_t>(block.data(), n), wait);
+        const StreamStatus s = ReadExact(stream, std::span<std::uint8_t>(block.data(), n), deadline);
         if (s != StreamStatus::Ok) return s;
         count -= n;
     }

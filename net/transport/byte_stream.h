@@ -38,12 +38,12 @@ public:
     virtual int LastError() const { return 0; }
 };
 
-// Reads exactly out.size() bytes. Each wait for more bytes lasts at most `wait` (a new deadline per wait,
-// so a slow but steady sender is not cut off); the first status other than Ok ends the read.
-StreamStatus ReadExact(ByteStream& stream, std::span<std::uint8_t> out, std::chrono::milliseconds wait);
+// Reads exactly out.size() bytes, all of them before the one deadline: a sender that trickles its bytes
+// cannot stretch the read past it. The first status other than Ok ends the read.
+StreamStatus ReadExact(ByteStream& stream, std::span<std::uint8_t> out, StreamDeadline deadline);
 
-// Reads and drops `count` bytes, in blocks, with the waits of ReadExact.
-StreamStatus Skip(ByteStream& stream, std::size_t count, std::chrono::milliseconds wait);
+// Reads and drops `count` bytes, in blocks, before the deadline.
+StreamStatus Skip(ByteStream& stream, std::size_t count, StreamDeadline deadline);
 
 // Bytes held in memory, for tests and fuzz targets. The bytes are not copied: they must outlive the
 // stream. A read returns at most maxChunk bytes, so tests can split headers and bodies across reads.

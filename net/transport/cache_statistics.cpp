@@ -1,13 +1,14 @@
 #include "net/transport/cache_statistics.h"
 
-#include <mutex>
-
 #include "net/transport/kexo_lib_host.h"
 #include "net/transport/server_list.h"
 
 namespace net {
 namespace {
 
+// Runs on Excel's main thread (the server dialog). Only each cache's own short lock is taken, never the
+// host's lock, which a request holds for as long as its server takes: a busy or silent server must not
+// freeze the dialog.
 template <typename Fn>
 bool ForDefaultServerHosts(Fn fn) {
     ServersDef* def = ServerList::Instance().Default();
@@ -16,7 +17,6 @@ bool ForDefaultServerHosts(Fn fn) {
     std::uint16_t port = def->port;
     KexoLibHost::ForEachShared([&](KexoLibHost& h) {
         if (h.host_name() == host && h.port() == port) {
-            std::lock_guard<std::recursive_mutex> g(h.lock());
             fn(h);
         }
     });

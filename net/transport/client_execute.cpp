@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "net/transport/client_trace.h"
+#include "net/transport/reply_framing.h"
+#include "net/transport/request_deadline.h"
 
 namespace net {
 namespace {
@@ -48,7 +50,9 @@ int ExecuteClient(KexoLibClient& client, KexoLibErrorBlock& error, const Exchang
     HostReply reply;
     TransportError failure;
     client.ClearReply();
-    bool ok = host->Execute(request, client.receiveTimeoutSeconds(), options, reply, failure);
+    // The client's receive time-out is the budget of the whole request, cut to the call's deadline.
+    const StreamDeadline deadline = RequestDeadline(ReplyWait(client.receiveTimeoutSeconds()));
+    bool ok = host->Execute(request, deadline, options, reply, failure);
     client.SetStatusBits(reply.status);
     if (!failure.routine.empty()) CopyError(failure, error);
 

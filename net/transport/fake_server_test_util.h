@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -16,7 +17,8 @@ namespace net::testing {
 
 class Peer {
 public:
-    explicit Peer(platform::SocketHandle s) : s_(s) {}
+    explicit Peer(platform::SocketHandle s, const std::atomic<bool>* serverStopping = nullptr)
+        : s_(s), stopping_(serverStopping) {}
     // Reads exactly n bytes within 5 s; returns what arrived (shorter on close or time-out).
     std::string Read(std::size_t n) {
         std::string out;
@@ -38,6 +40,22 @@ public:
         return len > 8 && len < (1u << 24) ? h + Read(len - 8) : h;
     }
     void Write(const std::string& bytes) { platform::SocketSend(s_, bytes.data(), bytes.size()); }
+    // Writes the bytes one at a time with `gap` between them (a server that trickles its answer). Stops
+    // early, returning false, once the client has gone.
+    bool Trickle(const std::string& bytes, std::chrono::milliseconds gap) {
+        for (char c : bytes) {
+            if (platform::SocketSend(s_, &c, 1) != 1) return false;
+            std::this_thread::sleep_for(gap);
+        }
+        return true;
+    }
+    // Reads nothing until `limit` passes or the server stops (a server that stops reading).
+    void StayDeaf(std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end && !(stopping_ != nullptr && stopping_->load())) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
     // Waits until the client closes (or 5 s pass).
     void Drain() {
         char buf[256];
@@ -46,6 +64,7 @@ public:
 
 private:
     platform::SocketHandle s_;
+    const std::atomic<bool>* stopping_;
 };
 
 // A record: four type characters, a little-endian length, then the given field bytes.
@@ -95,7 +114,7 @@ private:
             }
             ++connections_;
             peers_.emplace_back([this, s] {
-                Peer p(s);
+                Peer p(s, &stop_);
                 script_(p);
                 platform::SocketClose(s);
             });

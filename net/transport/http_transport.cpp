@@ -5,6 +5,7 @@
 
 #include "base/base64.h"
 #include "net/transport/byte_counters.h"
+#include "net/transport/request_deadline.h"
 #include "net/transport/server_list.h"
 #include "net/transport/transport_trace.h"
 #include "platform/http_client.h"
@@ -23,6 +24,10 @@ struct CappedBody {
         return out.size() < cap;
     }
 };
+
+StreamDeadline DeadlineOf(std::chrono::milliseconds budget, std::chrono::milliseconds byDefault) {
+    return RequestDeadline(budget.count() > 0 ? budget : byDefault);
+}
 
 }  // namespace
 
@@ -74,10 +79,11 @@ bool HttpPostTarget(const KexoLibHost* connection, std::string& host, std::uint1
 }
 
 bool HttpPostRecord(std::string_view host, std::uint16_t port, const std::vector<std::uint8_t>& record,
-                    std::vector<std::uint8_t>& reply, std::size_t maxBytes) {
+                    std::vector<std::uint8_t>& reply, std::size_t maxBytes, std::chrono::milliseconds budget) {
     reply.clear();
     if (host.empty() || record.size() < 4) return false;
     platform::HttpRequest request;
+    request.deadline = DeadlineOf(budget, RequestBudget());
     request.agent = kRecordAgent;
     request.host.assign(host);
     request.port = port;
@@ -110,9 +116,10 @@ bool HttpPostRecord(std::string_view host, std::uint16_t port, const std::vector
 }
 
 bool HttpGetFile(const ServersDef& def, std::string_view pathOrUrl, const std::filesystem::path& localFile,
-                 std::string& serverText, long* status) {
+                 std::string& serverText, long* status, std::chrono::milliseconds budget) {
     if (status != nullptr) *status = 0;
     platform::HttpRequest request;
+    request.deadline = DeadlineOf(budget, LargeDownloadBudget());
     std::string path;
     if (!SplitHttpUrl(pathOrUrl, request.host, request.port, path)) {
         const ServerLogin login = def.Login();
@@ -146,9 +153,11 @@ bool HttpGetFile(const ServersDef& def, std::string_view pathOrUrl, const std::f
 }
 
 AuthenticatedGet HttpGetRecordAuthenticated(const ServersDef& def, std::string_view path, std::vector<std::uint8_t>& reply,
-                               std::string& errorText, std::size_t maxBytes) {
+                               std::string& errorText, std::size_t maxBytes, std::chrono::milliseconds budget) {
     reply.clear();
     platform::HttpRequest request;
+    request.deadline = DeadlineOf(budget, RequestBudget());
+    request.refuseRedirects = true;
     request.agent = kRecordAgent;
     const ServerLogin login = def.Login();  // the dialog may edit the entry meanwhile
     request.host = login.host;

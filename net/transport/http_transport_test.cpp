@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 
 #include "net/transport/fake_server_test_util.h"
+#include "net/transport/request_deadline.h"
 #include "net/transport/server_catalogue.h"
 
 namespace net {
@@ -101,6 +103,106 @@ TEST(HttpTransport, AuthenticatedGetSendsBasicCredentials) {
     def.SetAddress("127.0.0.1:" + std::to_string(testing::ClosedPort()));
     EXPECT_EQ(HttpGetRecordAuthenticated(def, "/echo.bin", reply, error), AuthenticatedGet::kFailed);
     EXPECT_FALSE(error.empty());
+}
+
+// Reads one HTTP request head (and the body its Content-Length announces).
+bool ReadHttpRequest(Peer& p) {
+    std::string head;
+    while (head.find("\r\n\r\n") == std::string::npos) {
+        std::string c = p.Read(1);
+        if (c.empty()) return false;
+        head += c;
+    }
+    std::size_t at = head.find("Content-Length: ");
+    if (at != std::string::npos) p.Read(std::stoul(head.substr(at + 16)));
+    return true;
+}
+
+// A server entry on 127.0.0.1:port with a user name: its fetches carry Basic credentials.
+struct WithCredentials {
+    ServersDef def;
+    explicit WithCredentials(std::uint16_t port) {
+        def.SetAddress("127.0.0.1:" + std::to_string(port));
+        def.userName = "ann";
+        def.password = "secret";
+    }
+};
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Servers that hold an HTTP exchange: never answering, or answering one byte every 300 ms (the whole
+// answer would take over 20 s, and bytes keep coming, so no idle or low-speed limit fires). Every
+// exchange ends at its 1 s deadline as a failure.
+TEST(HttpTransport, SlowServersEndAtTheDeadline) {
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 40\r\nConnection: close\r\n\r\n" + std::string(40, 'x');
+    struct Case {
+        const char* name;
+        FakeServer::Script script;
+    };
+    const std::vector<Case> cases = {
+        {"never answers", [](Peer& p) { if (ReadHttpRequest(p)) p.Drain(); }},
+        {"trickles the head", [&](Peer& p) { if (ReadHttpRequest(p)) p.Trickle(answer, 300ms); }},
+        {"trickles the body", [&](Peer& p) {
+             if (!ReadHttpRequest(p)) return;
+             p.Write(answer.substr(0, answer.size() - 40));
+             p.Trickle(std::string(40, 'x'), 300ms);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            FakeServer server(c.script);
+            std::vector<std::uint8_t> record = {'P', 'I', 'N', 'B', 8, 0, 0, 0}, reply;
+            const auto start = Clock::now();
+            EXPECT_FALSE(HttpPostRecord("127.0.0.1", server.port(), record, reply, KexoLibHost::kMaxReplyBytes, 1s));
+            EXPECT_LT(Clock::now() - start, 6s);
+            EXPECT_TRUE(reply.empty());
+        }
+        {
+            FakeServer server(c.script);
+            std::vector<std::uint8_t> reply;
+            std::string errorText;
+            const auto start = Clock::now();
+            EXPECT_EQ(HttpGetRecordAuthenticated(WithCredentials(server.port()).def, "/KEXO/PINB?19=x", reply, errorText,
+                                                 KexoLibHost::kMaxReplyBytes, 1s),
+                      AuthenticatedGet::kFailed);
+            EXPECT_LT(Clock::now() - start, 6s);
+        }
+    }
+}
+
+// A worksheet call's deadline bounds an HTTP exchange made within it, whatever budget the exchange asks.
+TEST(HttpTransport, CallDeadlineBoundsTheExchange) {
+    FakeServer server([](Peer& p) { if (ReadHttpRequest(p)) p.Drain(); });
+    std::vector<std::uint8_t> reply;
+    std::string errorText;
+    const auto start = Clock::now();
+    {
+        CallDeadlineScope call(1s);
+        EXPECT_EQ(HttpGetRecordAuthenticated(WithCredentials(server.port()).def, "/x", reply, errorText,
+                                             KexoLibHost::kMaxReplyBytes, 60s),
+                  AuthenticatedGet::kFailed);
+    }
+    EXPECT_LT(Clock::now() - start, 6s);
+}
+
+// A request carrying credentials never follows a redirect: the answer is a failure naming the refusal,
+// and the host the redirect names hears nothing.
+TEST(HttpTransport, AuthenticatedGetRefusesRedirects) {
+    FakeServer elsewhere([](Peer& p) { ReadHttpRequest(p); });
+    const std::string location = "http://127.0.0.1:" + std::to_string(elsewhere.port()) + "/elsewhere";
+    FakeServer server([&](Peer& p) {
+        if (!ReadHttpRequest(p)) return;
+        p.Write("HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    });
+    std::vector<std::uint8_t> reply;
+    std::string errorText;
+    EXPECT_EQ(HttpGetRecordAuthenticated(WithCredentials(server.port()).def, "/KEXO/PINB?19=x", reply, errorText),
+              AuthenticatedGet::kFailed);
+    EXPECT_NE(errorText.find("redirect refused"), std::string::npos) << errorText;
+    EXPECT_TRUE(reply.empty());
+    EXPECT_EQ(elsewhere.connections(), 0);
 }
 
 TEST(HttpTransport, GetFileDownloadsAndNamesTheServer) {

@@ -14,6 +14,7 @@
 #include "net/transport/kexo_lib_grid.h"
 #include "net/transport/login_record.h"
 #include "net/transport/reply_framing.h"
+#include "net/transport/request_deadline.h"
 #include "net/transport/socket_stream.h"
 #include "net/transport/transport_trace.h"
 #include "platform/process_ids.h"
@@ -175,12 +176,20 @@ bool KexoLibHost::Resolve(std::size_t entry, std::uint32_t& address) {
     return true;
 }
 
-bool KexoLibHost::SendAll(const std::uint8_t* data, std::size_t length) {
+// The socket is non-blocking: a send takes what fits, and a full send buffer (a server that does not
+// read) is waited out only until the deadline.
+bool KexoLibHost::SendAll(const std::uint8_t* data, std::size_t length, StreamDeadline deadline) {
     std::size_t done = 0;
     for (int attempt = 0; attempt < kSendAttempts && done < length; ++attempt) {
         long n = CountedSend(socket_, data + done, length - done);
         if (n < 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const int left = MillisecondsLeft(deadline);
+            if (left <= 0) return false;
+            if (platform::SocketWouldBlock(platform::SocketLastError())) {
+                if (platform::WaitWritable(socket_, left) == platform::WaitResult::Error) return false;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::min(1, left)));
+            }
             continue;
         }
         done += static_cast<std::size_t>(n);
@@ -189,6 +198,15 @@ bool KexoLibHost::SendAll(const std::uint8_t* data, std::size_t length) {
 }
 
 Protocol KexoLibHost::Negotiate() {
+    return Negotiate(StreamClock::now() + std::chrono::milliseconds(timings_.connectMs + timings_.negotiateAnswerMs));
+}
+
+StreamDeadline KexoLibHost::ProbeDeadline(StreamDeadline requestDeadline) {
+    const StreamDeadline now = StreamClock::now();
+    return requestDeadline <= now ? now : now + (requestDeadline - now) / 2;
+}
+
+Protocol KexoLibHost::Negotiate(StreamDeadline deadline) {
     protocol_ = Protocol::kV2;
     if (fixedProtocol_ != Protocol::kUnknown) {
         protocol_ = fixedProtocol_;
@@ -198,9 +216,11 @@ Protocol KexoLibHost::Negotiate() {
         platform::SocketHandle s = platform::TcpSocket();
         if (s == platform::kInvalidSocket) break;
         std::uint32_t address = 0;
-        int rc = Resolve(i, address) ? platform::TcpConnect(s, address, spec_.entries[i].port, timings_.connectMs) : -1;
+        const int connectMs = std::min(timings_.connectMs, MillisecondsLeft(deadline));
+        int rc = Resolve(i, address) ? platform::TcpConnect(s, address, spec_.entries[i].port, connectMs) : -1;
         if (rc != 0) {
             platform::SocketClose(s);
+            if (MillisecondsLeft(deadline) <= 0) break;
             if (rc == -1 || platform::IsConnectionError(rc)) continue;
             break;
         }
@@ -212,11 +232,11 @@ Protocol KexoLibHost::Negotiate() {
         std::uint8_t answer[4] = {};
         std::size_t got = 0;
         if (CountedSend(s, kProbe, 4) == 4) {
-            auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timings_.negotiateAnswerMs);
+            const StreamDeadline answerBy =
+                std::min(deadline, StreamClock::now() + std::chrono::milliseconds(timings_.negotiateAnswerMs));
             while (got < 4) {
-                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-                if (left.count() <= 0 ||
-                    platform::WaitReadable(s, static_cast<int>(left.count())) != platform::WaitResult::Ready) {
+                const int left = MillisecondsLeft(answerBy);
+                if (left <= 0 || platform::WaitReadable(s, left) != platform::WaitResult::Ready) {
                     break;
                 }
                 long n = CountedRecv(s, answer + got, 4 - got);
@@ -242,9 +262,10 @@ std::vector<std::uint8_t> KexoLibHost::LoginRecord() const {
     return BuildLoginRecord(f);
 }
 
-bool KexoLibHost::GetSocketTcp(TransportError& error) {
+bool KexoLibHost::GetSocketTcp(TransportError& error, StreamDeadline deadline) {
     if (socket_ != platform::kInvalidSocket &&
-        platform::WaitWritable(socket_, timings_.keepAliveCheckMs) != platform::WaitResult::Ready) {
+        platform::WaitWritable(socket_, std::min(timings_.keepAliveCheckMs, MillisecondsLeft(deadline))) !=
+            platform::WaitResult::Ready) {
         CloseSocket();
     }
     if (socket_ != platform::kInvalidSocket) return true;
@@ -262,24 +283,29 @@ bool KexoLibHost::GetSocketTcp(TransportError& error) {
             platform::SocketClose(s);
             continue;
         }
-        int rc = platform::TcpConnect(s, address, spec_.entries[i].port, timings_.connectMs);
-        if (rc == 0 && platform::WaitWritable(s, timings_.connectMs) == platform::WaitResult::Ready) {
+        const int connectMs = std::min(timings_.connectMs, MillisecondsLeft(deadline));
+        int rc = platform::TcpConnect(s, address, spec_.entries[i].port, connectMs);
+        if (rc == 0 && platform::WaitWritable(s, std::min(timings_.connectMs, MillisecondsLeft(deadline))) ==
+                           platform::WaitResult::Ready) {
             socket_ = s;
             break;
         }
         lastError = rc;
         platform::SocketClose(s);
+        if (MillisecondsLeft(deadline) <= 0) break;  // no time left for the next entry
     }
     if (socket_ == platform::kInvalidSocket) {
         error.Set(kRoutineConnect, "socket connect", error.logicalError, TransportError::kSocketConnect, lastError);
         return false;
     }
 
+    platform::SetNonBlocking(socket_);
     static const std::uint8_t kGreeting2[4] = {'K', 'E', 'X', 'O'};
     static const std::uint8_t kGreeting3[8] = {'K', 'E', 'X', 'C', 1, 0, 0, 0};
-    bool sent = protocol_ == Protocol::kV3 ? SendAll(kGreeting3, sizeof kGreeting3) : SendAll(kGreeting2, sizeof kGreeting2);
+    bool sent = protocol_ == Protocol::kV3 ? SendAll(kGreeting3, sizeof kGreeting3, deadline)
+                                           : SendAll(kGreeting2, sizeof kGreeting2, deadline);
     std::vector<std::uint8_t> login = LoginRecord();
-    sent = sent && SendAll(login.data(), login.size());
+    sent = sent && SendAll(login.data(), login.size(), deadline);
     if (!sent) {
         error.Set(kRoutineConnect, "send login", error.logicalError, TransportError::kSocketConnect,
                   platform::SocketLastError());
@@ -305,18 +331,30 @@ bool KexoLibHost::ExecuteChannel(std::span<const std::uint8_t> request, Transpor
 
 bool KexoLibHost::Execute(std::span<const std::uint8_t> request, int receiveTimeoutSeconds,
                           const ExchangeOptions* options, HostReply& reply, TransportError& error) {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return Execute(request, RequestDeadline(ReplyWait(receiveTimeoutSeconds)), options, reply, error);
+}
+
+bool KexoLibHost::Execute(std::span<const std::uint8_t> request, StreamDeadline deadline,
+                          const ExchangeOptions* options, HostReply& reply, TransportError& error) {
     reply = HostReply{};
-    if (spec_.grid) return ExecuteGrid(request, receiveTimeoutSeconds, options, reply, error);
+    std::unique_lock<HostLock> guard(lock_, deadline);
+    if (!guard.owns_lock()) {
+        // Another request holds the connection past this one's deadline (a slow or silent server).
+        TransportTrace("Host busy: no connection before the request's deadline\n");
+        reply.status |= HostReply::kTimedOut;
+        error.Set(kRoutineExecute, "host busy", 1);
+        return false;
+    }
+    if (spec_.grid) return ExecuteGrid(request, deadline, options, reply, error);
     if (!spec_.disk.empty() || !spec_.email.empty() || !spec_.tableHandler.empty()) {
         return ExecuteChannel(request, error);
     }
-    return ExecuteNative(request, receiveTimeoutSeconds, options, reply, error);
+    return ExecuteNative(request, deadline, options, reply, error);
 }
 
 // The grid: to every node at once (exchange options bit 0 or 1), or as one request answered by the first
 // server that replies. The answer record is loaded as a native reply would be.
-bool KexoLibHost::ExecuteGrid(std::span<const std::uint8_t> request, int receiveTimeoutSeconds,
+bool KexoLibHost::ExecuteGrid(std::span<const std::uint8_t> request, StreamDeadline deadline,
                               const ExchangeOptions* options, HostReply& reply, TransportError& error) {
     KexoLibGrid& grid = GridForPort(port());
     if (options != nullptr && (options->flags & kGridSendToAll) != 0) {
@@ -331,8 +369,8 @@ bool KexoLibHost::ExecuteGrid(std::span<const std::uint8_t> request, int receive
     }
     int timeoutMs = options != nullptr && options->gridTimeoutMs >= 0 ? options->gridTimeoutMs
                                                                       : KexoLibGrid::kDefaultRequestTimeoutMs;
-    // A caller's receive time-out bounds the wait as it bounds a native reply.
-    if (receiveTimeoutSeconds >= 0) timeoutMs = static_cast<int>(std::min<long long>(timeoutMs, receiveTimeoutSeconds * 1000LL));
+    // The request's deadline bounds the wait as it bounds a native reply.
+    timeoutMs = std::min(timeoutMs, MillisecondsLeft(deadline));
     if (request.size() > kGridMaxRequestBytes) {
         error.Set(kRoutineExecute, "grid record too large", 4);
         return false;
@@ -373,25 +411,31 @@ bool KexoLibHost::ExecuteGrid(std::span<const std::uint8_t> request, int receive
     return true;
 }
 
-bool KexoLibHost::ExecuteNative(std::span<const std::uint8_t> request, int timeout, const ExchangeOptions* options,
-                                HostReply& reply, TransportError& error) {
-    if (protocol_ == Protocol::kUnknown) Negotiate();
+bool KexoLibHost::ExecuteNative(std::span<const std::uint8_t> request, StreamDeadline deadline,
+                                const ExchangeOptions* options, HostReply& reply, TransportError& error) {
+    const auto budget = std::chrono::ceil<std::chrono::seconds>(deadline - StreamClock::now());
+    if (protocol_ == Protocol::kUnknown) Negotiate(ProbeDeadline(deadline));
     TransportTrace("Protocol 2");
     if (spec_.entries.empty()) {
         error.Set(kRoutineExecute, "no host", 4);
         reply.status |= HostReply::kNoConnection;
         return false;
     }
-    if (!GetSocketTcp(error)) {
+    if (!GetSocketTcp(error, deadline)) {
         reply.status |= HostReply::kNoConnection;
         error.logicalError = 1;
         return false;
     }
 
     for (int attempt = 0;; ++attempt) {
-        if (!SendAll(request.data(), request.size())) {
+        if (!SendAll(request.data(), request.size(), deadline)) {
             CloseSocket();
-            if (!GetSocketTcp(error) || !SendAll(request.data(), request.size())) {
+            if (MillisecondsLeft(deadline) <= 0) {
+                reply.status |= HostReply::kTimedOut;
+                error.Set(kRoutineExecute, "send timed out", 1, 0, platform::SocketLastError());
+                return false;
+            }
+            if (!GetSocketTcp(error, deadline) || !SendAll(request.data(), request.size(), deadline)) {
                 CloseSocket();
                 reply.status |= HostReply::kNoConnection;
                 error.logicalError = 1;
@@ -402,7 +446,7 @@ bool KexoLibHost::ExecuteNative(std::span<const std::uint8_t> request, int timeo
         if (options != nullptr && (options->flags & ExchangeOptions::kNoReply) != 0) return true;
 
         SocketStream stream(socket_);
-        const ReplyEnd end = ReadReply(stream, ReplyWait(timeout), reply);
+        const ReplyEnd end = ReadReply(stream, deadline, reply);
         switch (end) {
             case ReplyEnd::Answer:
                 if (reply.kind != HostReply::Kind::Error) return true;
@@ -418,8 +462,7 @@ bool KexoLibHost::ExecuteNative(std::span<const std::uint8_t> request, int timeo
                 CloseSocket();  // the next request reconnects
                 reply.status |= HostReply::kTimedOut;
                 char text[64];
-                std::snprintf(text, sizeof text, "Recv data timed out after %ld sec",
-                              static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(ReplyWait(timeout)).count()));
+                std::snprintf(text, sizeof text, "Recv data timed out after %ld sec", static_cast<long>(budget.count()));
                 TransportTrace(text);
                 error.Set(kRoutineExecute, "recv timed out", 1);
                 return false;
@@ -430,7 +473,7 @@ bool KexoLibHost::ExecuteNative(std::span<const std::uint8_t> request, int timeo
                 std::snprintf(text, sizeof text, "Header Receive Error Gle=%ld", static_cast<long>(gle));
                 TransportTrace(text);
                 CloseSocket();
-                if (attempt + 1 > kMaxReadRetries || !GetSocketTcp(error)) {
+                if (attempt + 1 > kMaxReadRetries || !GetSocketTcp(error, deadline)) {
                     error.Set(kRoutineExecute, "header receive", 1, 0, gle);
                     return false;
                 }
@@ -457,7 +500,7 @@ bool KexoLibHost::ExecuteNative(std::span<const std::uint8_t> request, int timeo
 }
 
 ConnectionTest KexoLibHost::TestConnection() {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
+    std::lock_guard<HostLock> guard(lock_);
     bool any = false;
     for (const HostEntry& e : spec_.entries) any = any || !e.name.empty();
     if (!any) return ConnectionTest::kNothingToTest;

@@ -3,8 +3,9 @@
 //
 // A request on a host, natively: connect on first use (negotiate the protocol, greet, log in), send the
 // record, read reply records framed by their own 8-byte headers (reply_framing.h). The connection stays
-// open for the next request. Every wait is bounded: a reply wait by the receive time-out, or by
-// kLongestReplyWait when the caller set none (callers on Excel's calculation threads always set one).
+// open for the next request. Every request has one deadline (request_deadline.h): waiting for the
+// host's lock, connecting, the probe, the login, sending and the whole reply end by it, after which the
+// request fails and the socket is closed.
 #pragma once
 
 #include <atomic>
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include "net/transport/authorise_request.h"
+#include "net/transport/byte_stream.h"
+#include "net/transport/host_lock.h"
 #include "net/transport/host_spec.h"
 #include "net/transport/response_cache.h"
 #include "platform/socket.h"
@@ -129,12 +132,23 @@ public:
     // Connects to the first named entry and sends the "KEX?" probe; says how that ended.
     ConnectionTest TestConnection();
 
-    // Finds the protocol (2 or 3) with the "KEX?" probe. Sets and returns it.
+    // Finds the protocol (2 or 3) with the "KEX?" probe, ending by the deadline at the latest (a probe
+    // without an answer by then leaves protocol 2). Sets and returns it.
+    Protocol Negotiate(StreamDeadline deadline);
     Protocol Negotiate();
+    // The deadline a request gives the probe of a new connection: half of the time it has left, so that
+    // a server that never answers "KEX?" but speaks protocol 2 still answers the request itself.
+    static StreamDeadline ProbeDeadline(StreamDeadline requestDeadline);
 
-    // Sends one request record and reads its reply, holding the host's lock. receiveTimeoutSeconds
-    // below 0 bounds each wait by kLongestReplyWait only. Returns false with error filled on failure; a text answer
-    // (reply.notKexo) is returned as success with logical error 3, as the servers' callers expect.
+    // Sends one request record and reads its reply, holding the host's lock; every step ends by the
+    // deadline. A host whose lock another request holds past the deadline fails the request ("host
+    // busy", timed-out status) without touching the connection. Returns false with error filled on
+    // failure; a text answer (reply.notKexo) is returned as success with logical error 3, as the
+    // servers' callers expect.
+    bool Execute(std::span<const std::uint8_t> request, StreamDeadline deadline, const ExchangeOptions* options,
+                 HostReply& reply, TransportError& error);
+    // The same with the deadline receiveTimeoutSeconds from now (below 0: kLongestReplyWait), cut to
+    // the calling thread's call deadline.
     bool Execute(std::span<const std::uint8_t> request, int receiveTimeoutSeconds, const ExchangeOptions* options,
                  HostReply& reply, TransportError& error);
 
@@ -157,8 +171,9 @@ public:
     bool trace() const { return trace_; }
     void set_timings(const HostTimings& t) { timings_ = t; }
 
-    // The host's lock: held for a whole request, and by callers around cache use plus execute.
-    std::recursive_mutex& lock() { return lock_; }
+    // The host's lock: held for a whole request, and by callers around cache use plus execute. Callers
+    // take it with a deadline (try_lock_until) or try_lock, never with an unbounded wait.
+    HostLock& lock() { return lock_; }
     ResponseCache& cache() { return cache_; }
 
     bool connected() const { return socket_ != platform::kInvalidSocket; }
@@ -167,13 +182,13 @@ public:
 private:
     KexoLibHost(HostSpec spec, std::string identity);
 
-    bool GetSocketTcp(TransportError& error);
-    bool SendAll(const std::uint8_t* data, std::size_t length);
+    bool GetSocketTcp(TransportError& error, StreamDeadline deadline);
+    bool SendAll(const std::uint8_t* data, std::size_t length, StreamDeadline deadline);
     std::vector<std::uint8_t> LoginRecord() const;
     bool ExecuteChannel(std::span<const std::uint8_t> request, TransportError& error);
-    bool ExecuteGrid(std::span<const std::uint8_t> request, int receiveTimeoutSeconds, const ExchangeOptions* options,
+    bool ExecuteGrid(std::span<const std::uint8_t> request, StreamDeadline deadline, const ExchangeOptions* options,
                      HostReply& reply, TransportError& error);
-    bool ExecuteNative(std::span<const std::uint8_t> request, int receiveTimeoutSeconds,
+    bool ExecuteNative(std::span<const std::uint8_t> request, StreamDeadline deadline,
                        const ExchangeOptions* options, HostReply& reply, TransportError& error);
     bool Resolve(std::size_t entry, std::uint32_t& address);
 
@@ -193,7 +208,7 @@ private:
     bool private_ = false;
     bool trace_ = false;
     HostTimings timings_;
-    std::recursive_mutex lock_;
+    HostLock lock_;
     ResponseCache cache_;
 };
 

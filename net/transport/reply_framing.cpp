@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kHeaderSize = 8;
 constexpr std::size_t kBodyChunk = 65536;
 
-StreamStatus ReadBody(ByteStream& stream, std::uint32_t length, std::chrono::milliseconds wait,
+StreamStatus ReadBody(ByteStream& stream, std::uint32_t length, StreamDeadline deadline,
                       std::vector<std::uint8_t>& record) {
     // Grow with the data actually received, never by the length the header claims.
     StreamStatus status = StreamStatus::Ok;
@@ -20,7 +20,7 @@ StreamStatus ReadBody(ByteStream& stream, std::uint32_t length, std::chrono::mil
     while (status == StreamStatus::Ok && have < length) {
         const std::size_t chunk = std::min<std::size_t>(length - have, kBodyChunk);
         record.resize(have + chunk);
-        status = ReadExact(stream, std::span<std::uint8_t>(record.data() + have, chunk), wait);
+        status = ReadExact(stream, std::span<std::uint8_t>(record.data() + have, chunk), deadline);
         have += chunk;
     }
     return status;
@@ -33,7 +33,7 @@ std::chrono::milliseconds ReplyWait(int receiveTimeoutSeconds) {
     return std::chrono::seconds(receiveTimeoutSeconds);
 }
 
-ReplyEnd ReadReply(ByteStream& stream, std::chrono::milliseconds wait, HostReply& reply) {
+ReplyEnd ReadReply(ByteStream& stream, StreamDeadline deadline, HostReply& reply) {
     reply.kind = HostReply::Kind::None;
     reply.record.clear();
     reply.endOfData = false;
@@ -41,7 +41,7 @@ ReplyEnd ReadReply(ByteStream& stream, std::chrono::milliseconds wait, HostReply
     std::size_t received = 0;
     for (;;) {
         std::array<std::uint8_t, kHeaderSize> header{};
-        StreamStatus status = ReadExact(stream, header, wait);
+        StreamStatus status = ReadExact(stream, header, deadline);
         if (status == StreamStatus::TimedOut) return ReplyEnd::HeaderTimedOut;
         if (status != StreamStatus::Ok) return ReplyEnd::HeaderFailed;
         if (header[0] >= '0' && header[0] <= '9') {
@@ -57,11 +57,11 @@ ReplyEnd ReadReply(ByteStream& stream, std::chrono::milliseconds wait, HostReply
         if (type("ROWA") || type("COLD")) {
             // Not part of the answer. The whole body is skipped so that the next header is read from the
             // right place.
-            status = Skip(stream, length - kHeaderSize, wait);
+            status = Skip(stream, length - kHeaderSize, deadline);
             if (status == StreamStatus::Ok) continue;
         } else {
             reply.record.assign(header.begin(), header.end());
-            status = ReadBody(stream, length, wait, reply.record);
+            status = ReadBody(stream, length, deadline, reply.record);
         }
         if (status != StreamStatus::Ok) {
             reply.record.clear();

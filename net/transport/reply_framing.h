@@ -32,15 +32,16 @@ enum class ReplyEnd {
     BodyFailed,      // the stream closed or failed within a record's body
 };
 
-// Each wait for reply bytes of a request without a receive time-out lasts at most this long.
+// A request without a receive time-out still ends this long after it began.
 inline constexpr std::chrono::seconds kLongestReplyWait{600};
 
-// The wait for each read of a reply: the receive time-out in seconds, or kLongestReplyWait when it is
+// The whole time a request may take: the receive time-out in seconds, or kLongestReplyWait when it is
 // below 0 (no time-out asked for).
 std::chrono::milliseconds ReplyWait(int receiveTimeoutSeconds);
 
-// Reads records from the stream until the reply ends. Only kind, record, endOfData and notKexo of reply
-// are written; record is left empty unless the reply ended with an answer.
-ReplyEnd ReadReply(ByteStream& stream, std::chrono::milliseconds wait, HostReply& reply);
+// Reads records from the stream until the reply ends or the deadline passes (every record of the reply
+// must have arrived by then). Only kind, record, endOfData and notKexo of reply are written; record is
+// left empty unless the reply ended with an answer.
+ReplyEnd ReadReply(ByteStream& stream, StreamDeadline deadline, HostReply& reply);
 
 }  // namespace net

@@ -27,7 +27,8 @@ std::string Header(const std::string& type, std::uint32_t length) {
     return h;
 }
 
-constexpr auto kWait = std::chrono::milliseconds(5000);
+// A deadline far enough away for any in-memory read.
+StreamDeadline Soon() { return StreamClock::now() + std::chrono::milliseconds(5000); }
 constexpr auto Close = MemoryStream::AtEnd::Close;
 constexpr auto Silent = MemoryStream::AtEnd::StaySilent;
 constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
@@ -108,7 +109,7 @@ TEST(ReplyFramingTest, RepliesOverBytesInMemory) {
         SCOPED_TRACE(c.name);
         MemoryStream stream(B(c.bytes), c.atEnd, c.chunk);
         HostReply reply;
-        EXPECT_EQ(ReadReply(stream, kWait, reply), c.end);
+        EXPECT_EQ(ReadReply(stream, Soon(), reply), c.end);
         EXPECT_EQ(reply.kind, c.kind);
         EXPECT_EQ(Text(reply.record), c.record);
         EXPECT_EQ(reply.endOfData, c.endOfData);
@@ -138,19 +139,19 @@ private:
 TEST(ReplyFramingTest, EndlessProgressRecordsStopAtTheReplyCap) {
     EndlessStream stream(Record("ROWA", std::string(1 << 20, 'r')));
     HostReply reply;
-    EXPECT_EQ(ReadReply(stream, kWait, reply), ReplyEnd::TooLarge);
+    EXPECT_EQ(ReadReply(stream, Soon(), reply), ReplyEnd::TooLarge);
     EXPECT_TRUE(reply.record.empty());
     // The rows are read up to the cap, and nothing more than one further header is taken.
     EXPECT_GT(stream.served, KexoLibHost::kMaxReplyBytes - (1u << 20));
     EXPECT_LE(stream.served, KexoLibHost::kMaxReplyBytes + 8);
 }
 
-// Counts the reads whose deadline lies further away than the wait.
+// Counts the reads whose deadline differs from the request's one deadline.
 class DeadlineCheckingStream final : public ByteStream {
 public:
-    DeadlineCheckingStream(ByteStream& inner, std::chrono::milliseconds wait) : inner_(inner), wait_(wait) {}
+    DeadlineCheckingStream(ByteStream& inner, StreamDeadline deadline) : inner_(inner), deadline_(deadline) {}
     StreamRead ReadSome(std::span<std::uint8_t> out, StreamDeadline deadline) override {
-        if (deadline > StreamClock::now() + wait_) ++badDeadlines;
+        if (deadline != deadline_) ++badDeadlines;
         ++reads;
         return inner_.ReadSome(out, deadline);
     }
@@ -159,21 +160,24 @@ public:
 
 private:
     ByteStream& inner_;
-    std::chrono::milliseconds wait_;
+    StreamDeadline deadline_;
 };
 
-TEST(ReplyFramingTest, EveryReadWaitsUntilADeadline) {
+// A reply read in many small pieces (a server that trickles its bytes) gets no fresh wait per piece:
+// every read shares the request's one deadline.
+TEST(ReplyFramingTest, EveryReadSharesTheRequestDeadline) {
     const std::string bytes = Record("ROWA", "x") + Record("PINR", std::string(70000, 'p'));
     for (int timeout : {-1, 0, 3}) {
         SCOPED_TRACE(timeout);
         MemoryStream memory(B(bytes), Silent, 1000);
-        DeadlineCheckingStream stream(memory, ReplyWait(timeout));
+        const StreamDeadline deadline = StreamClock::now() + ReplyWait(timeout);
+        DeadlineCheckingStream stream(memory, deadline);
         HostReply reply;
-        EXPECT_EQ(ReadReply(stream, ReplyWait(timeout), reply), ReplyEnd::Answer);
+        EXPECT_EQ(ReadReply(stream, deadline, reply), ReplyEnd::Answer);
         EXPECT_GT(stream.reads, 70);
         EXPECT_EQ(stream.badDeadlines, 0);
     }
-    // A caller without a receive time-out still gets a bounded wait.
+    // A caller without a receive time-out still gets a bounded request.
     EXPECT_EQ(ReplyWait(-1), kLongestReplyWait);
     EXPECT_EQ(ReplyWait(12), std::chrono::seconds(12));
 }
@@ -193,7 +197,7 @@ TEST(ReplyFramingTest, ReadExactRejectsAStreamThatBreaksItsWord) {
     std::uint8_t buffer[8] = {};
     for (std::size_t count : {std::size_t{0}, std::size_t{9}}) {
         LyingStream stream(count);
-        EXPECT_EQ(ReadExact(stream, buffer, kWait), StreamStatus::Error) << count;
+        EXPECT_EQ(ReadExact(stream, buffer, Soon()), StreamStatus::Error) << count;
     }
 }
 

@@ -4,6 +4,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
+#include <string>
 #include <mutex>
 
 namespace platform {
@@ -44,6 +46,16 @@ void GlobalInit() {
 HttpResponse HttpSend(const HttpRequest& request, const HttpBodyBlock& onBlock) {
     GlobalInit();
     HttpResponse response;
+    long budgetMs = -1;  // the time left before the deadline, when there is one
+    if (request.deadline) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*request.deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            response.timedOut = true;
+            response.error = "timed out before the request was sent";
+            return response;
+        }
+        budgetMs = static_cast<long>(std::min<long long>(left.count(), 0x7fffffff));
+    }
     CURL* curl = curl_easy_init();
     if (curl == nullptr) {
         response.error = "cannot start the HTTP layer";
@@ -70,6 +82,13 @@ HttpResponse HttpSend(const HttpRequest& request, const HttpBodyBlock& onBlock) 
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.idleTimeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.idleTimeoutSeconds));
+    if (budgetMs > 0) {
+        // The whole transfer, connecting included, ends by the deadline however steadily bytes arrive.
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, budgetMs);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(budgetMs, request.idleTimeoutSeconds * 1000L));
+    }
+    // Redirects are never followed; a request that refuses them fails on one (below).
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
@@ -83,10 +102,14 @@ HttpResponse HttpSend(const HttpRequest& request, const HttpBodyBlock& onBlock) 
     CURLcode rc = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    if (rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && t.stopped)) {
+    if (request.refuseRedirects && status >= 300 && status <= 399) {
+        response.status = status;
+        response.error = "redirect refused (status " + std::to_string(status) + ")";
+    } else if (rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && t.stopped)) {
         response.completed = true;
         response.status = status;
     } else {
+        response.timedOut = rc == CURLE_OPERATION_TIMEDOUT;
         response.error = curl_easy_strerror(rc);
     }
     curl_slist_free_all(headers);

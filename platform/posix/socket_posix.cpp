@@ -131,6 +131,14 @@ bool SetNoDelay(SocketHandle socket) {
     return ::setsockopt(static_cast<int>(socket), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0;
 }
 
+bool SetNonBlocking(SocketHandle socket) {
+    const int fd = static_cast<int>(socket);
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+bool SocketWouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
 SocketHandle TcpListen(std::uint32_t addressNetOrder, std::uint16_t port, std::uint16_t& boundPort) {
     SocketHandle s = TcpSocket();
     if (s == kInvalidSocket) return s;

@@ -5,6 +5,10 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -18,6 +22,50 @@ struct InternetHandle {
     ~InternetHandle() {
         if (h != nullptr) ::InternetCloseHandle(h);
     }
+};
+
+// Ends a request at its deadline. WinINet's own time-outs bound each connect, send and receive, but
+// not the whole exchange: a server sending one byte now and then would keep it going. At the deadline
+// a timer-queue thread closes the request handle, which makes the blocked WinINet call return with an
+// error (the documented way to cancel a synchronous call from another thread). Disarm() waits for a
+// running callback to finish, so afterwards fired() is final and the handle is closed exactly once.
+class DeadlineWatchdog {
+public:
+    DeadlineWatchdog(InternetHandle& request, DWORD dueMs) : request_(request) {
+        if (!::CreateTimerQueueTimer(&timer_, nullptr, &DeadlineWatchdog::Fire, this, dueMs, 0,
+                                     WT_EXECUTEONLYONCE)) {
+            timer_ = nullptr;
+        }
+    }
+    DeadlineWatchdog(const DeadlineWatchdog&) = delete;
+    DeadlineWatchdog& operator=(const DeadlineWatchdog&) = delete;
+    ~DeadlineWatchdog() { Disarm(); }
+
+    bool armed() const { return timer_ != nullptr; }
+    bool fired() const { return fired_ != 0; }
+
+    void Disarm() {
+        if (timer_ == nullptr) return;
+        ::DeleteTimerQueueTimer(nullptr, timer_, INVALID_HANDLE_VALUE);  // waits for a running callback
+        timer_ = nullptr;
+        if (fired()) request_.h = nullptr;  // already closed by the callback
+    }
+
+private:
+    static VOID CALLBACK Fire(PVOID self, BOOLEAN) {
+        auto* w = static_cast<DeadlineWatchdog*>(self);
+        ::InterlockedExchange(&w->fired_, 1);
+        // Where closing does not abort a call under way (some WinINet implementations only invalidate the
+        // handle), the shortest time-outs end the connection's next wait at once.
+        DWORD shortest = 1;
+        ::InternetSetOptionA(w->request_.h, INTERNET_OPTION_RECEIVE_TIMEOUT, &shortest, sizeof shortest);
+        ::InternetSetOptionA(w->request_.h, INTERNET_OPTION_SEND_TIMEOUT, &shortest, sizeof shortest);
+        ::InternetCloseHandle(w->request_.h);
+    }
+
+    InternetHandle& request_;
+    HANDLE timer_ = nullptr;
+    volatile LONG fired_ = 0;
 };
 
 std::string ErrorText(const char* step) {
@@ -34,12 +82,23 @@ std::string ErrorText(const char* step) {
 
 HttpResponse HttpSend(const HttpRequest& request, const HttpBodyBlock& onBlock) {
     HttpResponse response;
+    DWORD timeoutMs = static_cast<DWORD>(request.idleTimeoutSeconds) * 1000;
+    DWORD budgetMs = 0;  // the time left before the deadline, when there is one
+    if (request.deadline) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*request.deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            response.timedOut = true;
+            response.error = "timed out before the request was sent";
+            return response;
+        }
+        budgetMs = static_cast<DWORD>(std::min<long long>(left.count(), 0x7fffffff));
+        timeoutMs = std::min(timeoutMs, budgetMs);
+    }
     InternetHandle session(::InternetOpenA(request.agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (session.h == nullptr) {
         response.error = ErrorText("InternetOpen");
         return response;
     }
-    DWORD timeoutMs = static_cast<DWORD>(request.idleTimeoutSeconds) * 1000;
     ::InternetSetOptionA(session.h, INTERNET_OPTION_CONNECT_TIMEOUT, &timeoutMs, sizeof timeoutMs);
     ::InternetSetOptionA(session.h, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeoutMs, sizeof timeoutMs);
     ::InternetSetOptionA(session.h, INTERNET_OPTION_SEND_TIMEOUT, &timeoutMs, sizeof timeoutMs);
@@ -50,35 +109,63 @@ HttpResponse HttpSend(const HttpRequest& request, const HttpBodyBlock& onBlock) 
         return response;
     }
     const char* accept[] = {"*/*", nullptr};
+    DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
+    // Following a redirect could carry the request's credentials to another host.
+    if (request.refuseRedirects) flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
     InternetHandle http(::HttpOpenRequestA(connection.h, request.verb.c_str(), request.path.c_str(), nullptr, nullptr,
-                                           accept, INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
+                                           accept, flags, 0));
     if (http.h == nullptr) {
         response.error = ErrorText("HttpOpenRequest");
         return response;
     }
+    // The request keeps its own copy of the time-outs in some implementations: set them on it too.
+    ::InternetSetOptionA(http.h, INTERNET_OPTION_CONNECT_TIMEOUT, &timeoutMs, sizeof timeoutMs);
+    ::InternetSetOptionA(http.h, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeoutMs, sizeof timeoutMs);
+    ::InternetSetOptionA(http.h, INTERNET_OPTION_SEND_TIMEOUT, &timeoutMs, sizeof timeoutMs);
+    std::optional<DeadlineWatchdog> watchdog;
+    if (budgetMs > 0) watchdog.emplace(http, budgetMs);
+    auto failed = [&](const char* step) {
+        response.error = ErrorText(step);
+        if (watchdog) {
+            watchdog->Disarm();
+            if (watchdog->fired()) {
+                response.timedOut = true;
+                response.error = std::string(step) + " stopped at the request's deadline";
+            }
+        }
+        return response;
+    };
     std::vector<std::uint8_t> body(request.body, request.body + request.bodyLength);
     if (!::HttpSendRequestA(http.h, request.headers.empty() ? nullptr : request.headers.c_str(),
                             static_cast<DWORD>(request.headers.size()), body.empty() ? nullptr : body.data(),
                             static_cast<DWORD>(body.size()))) {
-        response.error = ErrorText("HttpSendRequest");
-        return response;
+        return failed("HttpSendRequest");
     }
     DWORD status = 0;
     DWORD size = sizeof status;
     if (!::HttpQueryInfoA(http.h, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr)) {
-        response.error = ErrorText("HttpQueryInfo");
-        return response;
+        return failed("HttpQueryInfo");
     }
     response.status = static_cast<long>(status);
+    if (request.refuseRedirects && status >= 300 && status <= 399) {
+        response.error = "redirect refused (status " + std::to_string(status) + ")";
+        return response;
+    }
     if (status >= 200 && status <= 299) {
         std::uint8_t block[kHttpBlockSize];
         for (;;) {
             DWORD got = 0;
-            if (!::InternetReadFile(http.h, block, sizeof block, &got)) {
-                response.error = ErrorText("InternetReadFile");
-                return response;
-            }
+            if (!::InternetReadFile(http.h, block, sizeof block, &got)) return failed("InternetReadFile");
             if (got == 0 || !onBlock(block, got)) break;
+        }
+    }
+    if (watchdog) {
+        watchdog->Disarm();
+        if (watchdog->fired()) {
+            // The deadline came as the last bytes did: what was read may be cut short.
+            response.timedOut = true;
+            response.error = "the request's deadline passed";
+            return response;
         }
     }
     response.completed = true;

@@ -128,6 +128,13 @@ bool SetNoDelay(SocketHandle socket) {
     return ::setsockopt(Raw(socket), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on) == 0;
 }
 
+bool SetNonBlocking(SocketHandle socket) {
+    u_long nonBlocking = 1;
+    return ::ioctlsocket(Raw(socket), FIONBIO, &nonBlocking) == 0;
+}
+
+bool SocketWouldBlock(int error) { return error == WSAEWOULDBLOCK; }
+
 SocketHandle TcpListen(std::uint32_t addressNetOrder, std::uint16_t port, std::uint16_t& boundPort) {
     SocketHandle s = TcpSocket();
     if (s == kInvalidSocket) return s;

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (;;) {
         const std::size_t before = stream.consumed();
         net::HostReply reply;
-        const net::ReplyEnd end = net::ReadReply(stream, std::chrono::milliseconds(1000), reply);
+        const net::ReplyEnd end = net::ReadReply(stream, net::StreamClock::now() + std::chrono::milliseconds(1000), reply);
         Check(stream.consumed() >= before && stream.consumed() <= bytes.size());
         Check(reply.notKexo == (end == net::ReplyEnd::NotKexo));
         if (end != net::ReplyEnd::Answer) {
