@@ -7,8 +7,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -78,9 +84,8 @@ std::string ErrorText(const char* step) {
     return text;
 }
 
-}  // namespace
-
-HttpResponse HttpSend(const HttpRequest& request, const HttpBodyBlock& onBlock) {
+// The exchange itself, on the calling thread.
+HttpResponse SendOnThisThread(const HttpRequest& request, const HttpBodyBlock& onBlock) {
     HttpResponse response;
     DWORD timeoutMs = static_cast<DWORD>(request.idleTimeoutSeconds) * 1000;
     DWORD budgetMs = 0;  // the time left before the deadline, when there is one
@@ -170,6 +175,88 @@ HttpResponse HttpSend(const HttpRequest& request, const HttpBodyBlock& onBlock) 
     }
     response.completed = true;
     return response;
+}
+
+// An exchange with a deadline runs on a thread of its own, and the caller waits for it only until the
+// deadline. Neither WinINet's time-outs nor closing the handle end every blocked call everywhere (a call
+// reading a server that trickles its answer byte by byte can go on for minutes under some
+// implementations), so the caller never depends on them. The thread hands the body over in blocks
+// through this state, which it shares with the caller; once the caller has gone, the thread stops at
+// its next block and the state ends with the last of them.
+struct Exchange {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::vector<std::uint8_t>> blocks;  // read, not yet given to the caller
+    std::optional<HttpResponse> result;            // once the exchange has ended
+    bool abandoned = false;                        // the caller stopped waiting or reading
+};
+
+constexpr std::size_t kMaxQueuedBlocks = 64;
+
+void RunExchange(const std::shared_ptr<Exchange>& exchange, HttpRequest request, std::vector<std::uint8_t> body) {
+    request.body = body.empty() ? nullptr : body.data();
+    request.bodyLength = body.size();
+    HttpResponse response = SendOnThisThread(request, [&exchange](const std::uint8_t* data, std::size_t n) {
+        std::unique_lock<std::mutex> guard(exchange->lock);
+        // The caller takes blocks as fast as it can write them; it sets abandoned when it leaves.
+        exchange->changed.wait(guard, [&] { return exchange->abandoned || exchange->blocks.size() < kMaxQueuedBlocks; });
+        if (exchange->abandoned) return false;
+        exchange->blocks.emplace_back(data, data + n);
+        exchange->changed.notify_all();
+        return true;
+    });
+    std::lock_guard<std::mutex> guard(exchange->lock);
+    exchange->result = std::move(response);
+    exchange->changed.notify_all();
+}
+
+}  // namespace
+
+HttpResponse HttpSend(const HttpRequest& request, const HttpBodyBlock& onBlock) {
+    if (!request.deadline) return SendOnThisThread(request, onBlock);
+    const auto deadline = *request.deadline;
+    auto exchange = std::make_shared<Exchange>();
+    std::vector<std::uint8_t> body(request.body, request.body + request.bodyLength);
+    try {
+        std::thread(RunExchange, exchange, request, std::move(body)).detach();
+    } catch (const std::system_error&) {
+        return SendOnThisThread(request, onBlock);  // no thread to spare: the time-outs must do
+    }
+    std::unique_lock<std::mutex> guard(exchange->lock);
+    for (;;) {
+        const bool ready = exchange->changed.wait_until(
+            guard, deadline, [&] { return !exchange->blocks.empty() || exchange->result.has_value(); });
+        if (!ready) {
+            exchange->abandoned = true;
+            exchange->changed.notify_all();
+            HttpResponse late;
+            late.timedOut = true;
+            late.error = "the request's deadline passed";
+            return late;
+        }
+        if (!exchange->blocks.empty()) {
+            std::vector<std::uint8_t> block = std::move(exchange->blocks.front());
+            exchange->blocks.pop_front();
+            exchange->changed.notify_all();
+            guard.unlock();
+            const bool more = onBlock(block.data(), block.size());
+            guard.lock();
+            if (!more) {
+                // The caller has what it wants: the exchange counts as completed, as on the calling thread.
+                exchange->abandoned = true;
+                exchange->changed.notify_all();
+                exchange->changed.wait_until(guard, deadline, [&] { return exchange->result.has_value(); });
+                HttpResponse stopped;
+                stopped.completed = true;
+                // Blocks come only after a status of 200 to 299.
+                stopped.status = exchange->result ? exchange->result->status : 200;
+                return stopped;
+            }
+            continue;
+        }
+        HttpResponse result = *exchange->result;
+        return result;
+    }
 }
 
 }  // namespace platform
