@@ -87,6 +87,10 @@ class Host:
     def register(self, procedure, type_text, name):
         return f'=REGISTER("{self.addin}","{procedure}","{type_text}","{name}")'
 
+    def clear_settings(self):
+        """Leaves the settings empty for whatever runs next in the prefix."""
+        self.run({}, ['=Element("a",1)'])
+
     def run(self, settings, formulas=(), sheet=None, threads=None, ui=None, command=None, work=None,
             defaults=True, display=None, prefix=(), options=()):
         """Evaluates formulas (eval), or a sheet text when given, in a fresh folder.
@@ -211,6 +215,11 @@ class Checks:
             self.failed += 1
             if trace:
                 print("     trace (last lines): " + "|".join(trace.splitlines()[-12:]))
+
+    def finish(self):
+        """Prints the summary line and gives the script's exit status."""
+        print(f"{self.total - self.failed} of {self.total} cases passed")
+        return 1 if self.failed else 0
 
     @staticmethod
     def compare(label, expected, actual):

@@ -164,10 +164,9 @@ def main():
             ('=Bucket("Periodic Table","101","100=26")', '" "'),
         ], trace_has=["ERROR, No Server\n"])
     finally:
-        host.run({}, ['=Element("a",1)'])  # leaves the settings empty for whatever runs next in the prefix
+        host.clear_settings()
         server.stop()
-    print(f"{checks.total - checks.failed} of {checks.total} cases passed")
-    return 1 if checks.failed else 0
+    return checks.finish()
 
 
 if __name__ == "__main__":

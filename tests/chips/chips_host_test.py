@@ -115,8 +115,7 @@ def main():
         plain.stop()
         second.stop()
         failing.stop()
-    print(f"{checks.total - checks.failed} of {checks.total} cases passed")
-    return 1 if checks.failed else 0
+    return checks.finish()
 
 
 if __name__ == "__main__":

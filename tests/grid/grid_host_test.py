@@ -42,8 +42,7 @@ def main():
         ])
     finally:
         server.stop()
-    print(f"{checks.total - checks.failed}/{checks.total} cases passed")
-    return 1 if checks.failed else 0
+    return checks.finish()
 
 
 if __name__ == "__main__":

@@ -184,8 +184,7 @@ def main():
              [s2], [a1], {(b1, "QRYR"): 1, (b2, "QRYR"): 0}, value="#N/A")
     finally:
         namespace.remove()
-    print(f"{checks.total - checks.failed}/{checks.total} cases passed")
-    return 1 if checks.failed else 0
+    return checks.finish()
 
 
 if __name__ == "__main__":

@@ -115,8 +115,7 @@ def main():
         checks.report("the server's New Zealand picture follows the coast", picture_problems(server), "")
     finally:
         server.stop()
-    print(f"{checks.total - checks.failed} of {checks.total} cases passed")
-    return 1 if checks.failed else 0
+    return checks.finish()
 
 
 if __name__ == "__main__":

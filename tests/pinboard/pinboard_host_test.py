@@ -126,11 +126,10 @@ def main():
             ('=PinboardOld("estate.shops")', "16"),
         ], max_seconds=60)
     finally:
-        host.run({}, ['=Element("a",1)'])  # leaves the settings empty for whatever runs next in the prefix
+        host.clear_settings()
         plain.stop()
         faulty.stop()
-    print(f"{checks.total - checks.failed} of {checks.total} cases passed")
-    return 1 if checks.failed else 0
+    return checks.finish()
 
 
 if __name__ == "__main__":

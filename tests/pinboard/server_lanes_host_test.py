@@ -63,11 +63,10 @@ def main():
                         {"Server": default.address, "RequestTimeout": "5"},
                         [mixed[i % len(mixed)] for i in range(count)], threads=threads)
     finally:
-        host.run({}, ['=Element("a",1)'])  # leaves the settings empty for whatever runs next in the prefix
+        host.clear_settings()
         other.stop()
         default.stop()
-    print(f"{checks.total - checks.failed} of {checks.total} cases passed")
-    return 1 if checks.failed else 0
+    return checks.finish()
 
 
 if __name__ == "__main__":

@@ -78,11 +78,10 @@ def main():
             ('=BookingCapacity(1,"x",,4,5,6)', "0"),
         ])
     finally:
-        host.run({}, ['=Element("a",1)'])  # leaves the settings empty for whatever runs next in the prefix
+        host.clear_settings()
         plain.stop()
         no_towns.stop()
-    print(f"{checks.total - checks.failed} of {checks.total} cases passed")
-    return 1 if checks.failed else 0
+    return checks.finish()
 
 
 if __name__ == "__main__":

@@ -36,11 +36,10 @@ def main():
             checks.case(f"{road}: a server sending one byte every 1.5 s fails the call by its deadline", host,
                         settings, [('=Pinboard("shop.town","AKL")', "#N/A")], max_seconds=20)
     finally:
-        host.run({}, ['=Element("a",1)'])  # leaves the settings empty for whatever runs next in the prefix
+        host.clear_settings()
         redirecting.stop()
         trickling.stop()
-    print(f"{checks.total - checks.failed} of {checks.total} cases passed")
-    return 1 if checks.failed else 0
+    return checks.finish()
 
 
 if __name__ == "__main__":
