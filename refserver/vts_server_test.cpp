@@ -1097,7 +1097,20 @@ double CpuSeconds(pid_t pid) {
 
 // With every descriptor the process may have in use, the accept loop waits instead of retrying at once (which
 // spun a core per waiting connection); once descriptors are free again, the waiting clients are served.
+// Sanitizer runtimes need descriptors of their own: UndefinedBehaviorSanitizer checks that memory is readable
+// through a pipe, so with every descriptor in use it takes a valid object for a broken one and stops the server.
+#if defined(__SANITIZE_ADDRESS__)
+#define VTS_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define VTS_SANITIZED_BUILD 1
+#endif
+#endif
+
 TEST(VtsServerProcess, AcceptBacksOffWithoutDescriptors) {
+#ifdef VTS_SANITIZED_BUILD
+    GTEST_SKIP() << "the sanitizer runtime needs descriptors the test takes away";
+#endif
     const auto dir = TempDir();
     int out[2];
     ASSERT_EQ(pipe(out), 0);
